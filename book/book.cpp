@@ -1,0 +1,111 @@
+// Reading, merging and probing the opening book.
+#include "book/book.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "moves/move.h"
+#include "shell/line.h"
+
+int book_count;
+
+namespace {
+
+constexpr uint32_t COUNT_LIMIT = 0xFFFF;
+
+BookEntry& record(int index) { return slot_table[index].book; }
+
+bool record_less(const Slot& a, const Slot& b) {
+    if (a.book.hash != b.book.hash) return a.book.hash < b.book.hash;
+    return a.book.move < b.book.move;
+}
+
+void add_record(Move move) {
+    if (book_count >= BOOK_LIMIT) return;  // dropped; the move is still played
+    record(book_count++) = {position_hash(), move, 1};
+    if (book_count == BOOK_LIMIT) book_merge();
+}
+
+// Plays the moves of one line from the start position, recording each, and
+// takes them all back.
+void load_line(const char* line) {
+    const int start_ply = ply;
+    const char* p = line;
+    for (;;) {
+        int consumed = 0;
+        const Move move = parse_move(p, &consumed);
+        if (move == NO_MOVE) break;
+        p += consumed;
+        add_record(move);
+        make_move(move);
+    }
+    while (ply > start_ply) unmake_move();
+}
+
+}  // namespace
+
+void book_load(const char* name) {
+    book_count = 0;
+    std::FILE* file = std::fopen(name, "r");
+    if (file == nullptr) {
+        printf("%s: %s\n", name, std::strerror(errno));
+        return;
+    }
+    char line[LINE_BUFFER_SIZE];
+    while (read_line(line, file) >= 0) load_line(line);
+    std::fclose(file);
+    book_merge();
+}
+
+void book_merge() {
+    std::sort(slot_table, slot_table + book_count, record_less);
+    int kept = 0;
+    for (int i = 0; i < book_count; i++) {
+        const BookEntry& next = record(i);
+        if (kept > 0 && record(kept - 1).hash == next.hash && record(kept - 1).move == next.move) {
+            // Counts saturate: a wrapped count would lose the pair's weight.
+            BookEntry& merged = record(kept - 1);
+            merged.count = uint16_t(std::min<uint32_t>(COUNT_LIMIT, uint32_t(merged.count) + next.count));
+        } else {
+            record(kept++) = next;
+        }
+    }
+    book_count = kept;
+}
+
+Move book_probe() {
+    if (book_count == 0) return NO_MOVE;
+    const uint32_t hash = position_hash();
+
+    // lo ends at the last record whose hash is not above the position's.
+    int lo = 0, hi = book_count;
+    while (hi - lo > 1) {
+        const int mid = lo + (hi - lo) / 2;
+        if (hash < record(mid).hash)
+            hi = mid;
+        else
+            lo = mid;
+    }
+
+    // Candidates from the highest move code down. Only legal moves are
+    // offered: a record can come from another variant or a hash collision.
+    int64_t sum = 0;
+    Move chosen = NO_MOVE;
+    bool first = true;
+    for (int i = lo; i >= 0 && record(i).hash == hash; i--) {
+        const BookEntry entry = record(i);
+        if (!is_legal_move(entry.move)) continue;
+        printf("%s (%d)", first ? "book:" : ",", int(entry.count));
+        first = false;
+        print_san(entry.move);
+        sum += entry.count;
+        // Each candidate replaces the choice with chance count / sum so far,
+        // which gives every candidate a chance in proportion to its count.
+        const int32_t r = next_random();
+        if (entry.count > r % sum) chosen = entry.move;
+    }
+    putchar('\n');
+    return chosen;
+}

@@ -1,0 +1,25 @@
+// The opening book: lines of moves from the start position, read from a
+// text file into the slot table as (position hash, move, count) records,
+// sorted by hash and merged, and probed before every computer move.
+//
+// Records are hashed with the keys of the game that loaded them, so `new`
+// reads the file again after drawing its keys. The book lives until the
+// first computer move it cannot answer; the game driver then drops it
+// (book_count = 0) and hands the slot table to the search.
+#pragma once
+
+#include "search/slot.h"
+
+constexpr int BOOK_LIMIT = SLOT_COUNT;  // the most records the table holds
+extern int book_count;                  // records 0..book_count-1 are the book
+
+// Reads the book file; a file that cannot be opened is reported in one line
+// and leaves no book. Lines end at the first text that is no legal move.
+void book_load(const char* name);
+// Sorts the records by hash and move and merges equal ones.
+void book_merge();
+// Prints the candidates of the current position ("book: (7)e4, (3)d4") and
+// picks one at random in proportion to its count; prints an empty line and
+// returns 0 when the position is not in the book, returns 0 silently when
+// there is no book.
+Move book_probe();

@@ -1,0 +1,89 @@
+// Moves: the shared move stack with its ordering keys, the generator, the
+// legality test, and move notation out and in.
+//
+// One stack of (move, key) entries serves every ply. A caller remembers
+// move_top as the base of its list, generates, sorts where order matters,
+// and takes entries from the top down, setting move_top to the entry it
+// takes before using it; whatever generates meanwhile pushes above the
+// entries still waiting. A caller that abandons its list sets move_top back
+// to the base. Every consumer leaves move_top where it found it.
+//
+// The key of an entry folds all move ordering into 16 bits: a base from the
+// victim, the mover and whether the destination is attacked, OR the move's
+// history counter. Lists are sorted ascending and consumed from the top, so
+// the highest key is tried first.
+#pragma once
+
+#include <cstdint>
+
+#include "position/position.h"
+
+struct MoveEntry {
+    Move move;
+    uint16_t key;  // ordering key; higher is tried first
+};
+static_assert(sizeof(MoveEntry) == 4, "entries are sorted as 4-byte units");
+
+extern MoveEntry move_stack[MOVE_STACK_SIZE];  // top: move_top (position.h)
+
+// Free entries above move_top. A search node generates only while a whole
+// list (MAX_MOVES_PER_LIST) still fits.
+inline int move_stack_room() { return MOVE_STACK_SIZE - move_top; }
+
+// history_table[from * 64 + to]: how much that move has been the best move
+// of a search node (depth squared per node, all divided by 16 when one
+// passes 511). Bits 14 and 15 mark the transposition-table move while a
+// node generates.
+constexpr int HISTORY_SIZE = 4096;
+constexpr uint16_t HASH_MOVE_MARK = 0xC000;
+extern uint16_t history_table[HISTORY_SIZE];
+
+// Value of the piece on a destination for move ordering, by Piece code.
+// Kings are worth 0, so a king's step onto an attacked square costs nothing.
+constexpr int capture_value[PIECE_CODES] = {0,    0, 4608, 2560, 1536, 1536, 512,
+                                            0, 4608, 2560, 1536, 1536, 512};
+
+constexpr uint16_t QUIET_KEY = 5120;    // base of a move to an empty square
+constexpr uint16_t CAPTURE_KEY = 5632;  // base of a capture, plus the victim
+
+// Threshold of the generation in progress: ordinary entries whose base falls
+// below it are not pushed. 0 gives every move, CAPTURE_KEY the quiescence list.
+extern uint16_t key_threshold;
+
+// Order of entries: key ascending, then move ascending. qsort comparator.
+int compare_move_entries(const void* a, const void* b);
+// Sorts entries [first, last) of the move stack in that order.
+void sort_moves(int first, int last);
+
+// ---------------------------------------------------------------------------
+// Generator. Pushes the pseudo-legal moves of the side to move; the maps of
+// compute_attacks must describe the current position.
+void generate_moves(uint16_t threshold);
+// An ordinary entry; returns whether it passed the threshold and was pushed.
+bool push_move(int from, int to);
+// A castling move or one promotion entry: key QUIET_KEY, no threshold.
+void push_special(int from, int to);
+// A pawn reaching rank 1 or 8 gives four promotion entries (queen, rook,
+// bishop, knight); any other pawn target an ordinary entry.
+void push_pawn_target(int from, int to);
+
+// ---------------------------------------------------------------------------
+// Legality and output.
+
+// 1 when the move (of the side to move) leaves the mover's king attacked.
+// The position is restored; the maps are left describing the position after
+// the move.
+int is_illegal(Move move);
+// Whether move is generated in the current position and not illegal.
+bool is_legal_move(Move move);
+
+void print_square(int square);  // "e4"
+void print_move(Move move);     // "e2e4", "e7e8=Q"; reads the board
+void print_san(Move move);      // "Nbd2", "exd6", "O-O", "Rxa8+", "Qh5#"
+
+// ---------------------------------------------------------------------------
+// Input. Reads one move from the front of text (standard algebraic,
+// coordinate or castling notation, then any "+#!?" marks) and returns the
+// legal move it names, or NO_MOVE when it names none or more than one.
+// *consumed receives the characters read, leading white space included.
+Move parse_move(const char* text, int* consumed);

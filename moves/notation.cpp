@@ -1,0 +1,106 @@
+// The legality test and the two move printers.
+#include <cctype>
+#include <cstdio>
+
+#include "moves/move.h"
+
+int is_illegal(Move move) {
+    make_move(move);
+    compute_attacks();
+    unmake_move();
+    return mover_in_check() ? 1 : 0;
+}
+
+bool is_legal_move(Move move) {
+    const int base = move_top;
+    compute_attacks();
+    generate_moves(0);
+    bool generated = false;
+    for (int i = base; i < move_top; i++) generated |= move_stack[i].move == move;
+    move_top = base;
+    return generated && !is_illegal(move);
+}
+
+void print_square(int square) {
+    putchar('a' + file_of(square));
+    putchar('1' + rank_of(square));
+}
+
+namespace {
+
+bool is_pawn(int piece) { return piece == WHITE_PAWN || piece == BLACK_PAWN; }
+bool on_edge_rank(int square) { return rank_of(square) == 0 || rank_of(square) == 7; }
+
+void print_promotion(Move move) {
+    putchar('=');
+    putchar(PROMOTION_LETTERS[move_promotion(move)]);
+}
+
+// Writes what tells the move's piece apart from others of the same code that
+// can legally reach the same square: nothing, the file, the rank, or both.
+void print_disambiguation(Move move) {
+    const uint8_t* board = position.board;
+    const int from = move_from(move), to = move_to(move);
+    int ranks = 0;  // 2 for a rival on the same rank, 1 for any other rival
+    int files = 0;  // 1 when a rival stands on the same file
+    const int base = move_top;
+    generate_moves(0);
+    while (move_top > base) {
+        const Move rival = move_stack[--move_top].move;
+        const int rival_from = move_from(rival);
+        if (move_to(rival) != to || rival == move || board[rival_from] != board[from] || is_illegal(rival))
+            continue;
+        ranks |= rank_of(rival_from) == rank_of(from) ? 2 : 1;
+        if (file_of(rival_from) == file_of(from)) files = 1;
+    }
+    if (ranks != files) putchar('a' + file_of(from));
+    if (files) putchar('1' + rank_of(from));
+}
+
+// "+" when the move gives check and the opponent can answer, "#" when it
+// cannot; nothing when the move gives no check.
+void print_check_mark(Move move) {
+    make_move(move);
+    compute_attacks();
+    if (side_in_check()) {
+        bool has_reply = false;
+        const int base = move_top;
+        generate_moves(0);
+        while (move_top > base && !has_reply) has_reply = !is_illegal(move_stack[--move_top].move);
+        move_top = base;
+        putchar(has_reply ? '+' : '#');
+    }
+    unmake_move();
+}
+
+}  // namespace
+
+void print_move(Move move) {
+    const int from = move_from(move), to = move_to(move);
+    print_square(from);
+    print_square(to);
+    const int piece = position.board[from];
+    if (move >= SPECIAL_FLAG &&
+        ((piece == WHITE_PAWN && rank_of(to) == 7) || (piece == BLACK_PAWN && rank_of(to) == 0)))
+        print_promotion(move);
+}
+
+void print_san(Move move) {
+    const uint8_t* board = position.board;
+    const int from = move_from(move), to = move_to(move);
+    if (move == CASTLE_WHITE_LONG || move == CASTLE_BLACK_LONG) {
+        fputs("O-O-O", stdout);
+    } else if (move == CASTLE_WHITE_SHORT || move == CASTLE_BLACK_SHORT) {
+        fputs("O-O", stdout);
+    } else if (is_pawn(board[from])) {
+        if (file_of(from) != file_of(to)) printf("%cx", 'a' + file_of(from));
+        print_square(to);
+        if (move >= SPECIAL_FLAG && on_edge_rank(to)) print_promotion(move);
+    } else {
+        putchar(std::toupper(static_cast<unsigned char>(PIECE_LETTERS[board[from]])));
+        print_disambiguation(move);
+        if (board[to] != EMPTY) putchar('x');
+        print_square(to);
+    }
+    print_check_mark(move);
+}

@@ -1,0 +1,43 @@
+// The shared move stack, the history counters and the order of entries.
+#include <algorithm>
+
+#include "moves/move.h"
+
+MoveEntry move_stack[MOVE_STACK_SIZE];
+uint16_t history_table[HISTORY_SIZE];
+uint16_t key_threshold;
+
+int compare_move_entries(const void* a, const void* b) {
+    const MoveEntry& x = *static_cast<const MoveEntry*>(a);
+    const MoveEntry& y = *static_cast<const MoveEntry*>(b);
+    if (x.key < y.key) return -1;
+    if (x.key > y.key) return 1;
+    return int(x.move) - int(y.move);
+}
+
+namespace {
+
+// Key and move side by side: comparing these numbers is comparing entries.
+inline uint32_t order_of(const MoveEntry& entry) { return uint32_t(entry.key) << 16 | entry.move; }
+
+// Lists up to this length are sorted by insertion, which beats a general
+// sort on the short lists of the search. The order is total, so both give
+// the same result.
+constexpr int INSERTION_SORT_LIMIT = 64;
+
+}  // namespace
+
+void sort_moves(int first, int last) {
+    if (last - first > INSERTION_SORT_LIMIT) {
+        std::sort(move_stack + first, move_stack + last,
+                  [](const MoveEntry& a, const MoveEntry& b) { return order_of(a) < order_of(b); });
+        return;
+    }
+    for (int i = first + 1; i < last; i++) {
+        const MoveEntry entry = move_stack[i];
+        const uint32_t order = order_of(entry);
+        int j = i;
+        for (; j > first && order_of(move_stack[j - 1]) > order; j--) move_stack[j] = move_stack[j - 1];
+        move_stack[j] = entry;
+    }
+}

@@ -1,0 +1,106 @@
+// Making and unmaking moves on the global position.
+//
+// A frame records every byte a move changes as (old value, index) pairs, so
+// taking a move back needs no knowledge of what kind of move it was.
+#include <cassert>
+
+#include "position/position.h"
+
+uint8_t undo_stack[UNDO_STACK_SIZE];
+int undo_top;
+
+namespace {
+
+// Records the old value of byte index, then writes the new one.
+inline void change_byte(uint8_t*& top, int index, int value) {
+    uint8_t* bytes = position_bytes();
+    top[0] = bytes[index];
+    top[1] = uint8_t(index);
+    top += 2;
+    bytes[index] = uint8_t(value);
+}
+
+constexpr Move WHITE_SHORT_ROOK = make_plain(H1, F1);
+constexpr Move WHITE_LONG_ROOK = make_plain(A1, D1);
+constexpr Move BLACK_SHORT_ROOK = make_plain(H8, F8);
+constexpr Move BLACK_LONG_ROOK = make_plain(A8, D8);
+
+}  // namespace
+
+void make_move(Move move) {
+    assert(undo_top + MAX_UNDO_FRAME <= UNDO_STACK_SIZE);
+    const int to = move_to(move), from = move_from(move);
+    uint8_t* const board = position.board;
+    uint8_t* top = undo_stack + undo_top;
+    *top++ = UNDO_MARK;
+
+    // An en passant chance lasts exactly one move.
+    if (position.ep_square != 0) change_byte(top, EP_SQUARE_INDEX, 0);
+
+    if (move & SPECIAL_FLAG) {
+        switch (rank_of(from)) {
+        case 0:
+        case 7: {
+            // Castling: the rook moves first, by a nested make_move that
+            // writes its mark over this frame's, so that rook and king end
+            // in one frame. Taking back what this frame holds so far
+            // restores ep_square, which the nested call records again.
+            undo_top = int(top - undo_stack);
+            unmake_move();
+            if (rank_of(from) == 0)
+                make_move(to == G1 ? WHITE_SHORT_ROOK : WHITE_LONG_ROOK);
+            else
+                make_move(to == G8 ? BLACK_SHORT_ROOK : BLACK_LONG_ROOK);
+            top = undo_stack + undo_top;
+            break;
+        }
+        case 1:
+            if (board[from] == WHITE_PAWN) {
+                change_byte(top, EP_SQUARE_INDEX, to);
+            } else {  // a black pawn promoting on rank 1
+                change_byte(top, from, BLACK_QUEEN + move_promotion(move));
+            }
+            break;
+        case 6:
+            if (board[from] == BLACK_PAWN) {
+                change_byte(top, EP_SQUARE_INDEX, to);
+            } else {  // a white pawn promoting on rank 8
+                change_byte(top, from, WHITE_QUEEN + move_promotion(move));
+            }
+            break;
+        case 3:
+        case 4:  // en passant: the taken pawn stands beside the origin
+            change_byte(top, (to & ~7) | (from & 7), EMPTY);
+            break;
+        default:
+            break;
+        }
+    }
+
+    ply++;
+
+    const int mover = board[from];
+    if (board[to] != EMPTY || mover == WHITE_PAWN || mover == BLACK_PAWN)
+        change_byte(top, IRREVERSIBLE_PLY_INDEX, ply & 0xFF);
+
+    change_byte(top, to, mover);
+    change_byte(top, from, EMPTY);
+
+    const int lost_rights = castle_mask[to] | castle_mask[from];
+    if (position.castle_flags & lost_rights)
+        change_byte(top, CASTLE_FLAGS_INDEX, position.castle_flags & ~lost_rights);
+
+    undo_top = int(top - undo_stack);
+}
+
+void unmake_move() {
+    assert(undo_top > 0);
+    uint8_t* const bytes = position_bytes();
+    int top = undo_top;
+    while (int8_t(undo_stack[top - 1]) >= 0) {
+        bytes[undo_stack[top - 1]] = undo_stack[top - 2];
+        top -= 2;
+    }
+    undo_top = top - 1;
+    ply--;
+}

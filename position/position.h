@@ -1,0 +1,270 @@
+// The one global chess position and everything that reads it square by square.
+//
+// Squares run file by file: square = file * 8 + rank, so a1 = 0, a2 = 1,
+// ..., a8 = 7, b1 = 8, ..., h8 = 63. Adding 1 goes one rank up, adding 8 one
+// file to the right.
+//
+// The `Position` record is 67 bytes and is also read as a byte array
+// (`position_bytes`): the undo stack restores a changed byte by its index,
+// squares and state bytes alike. Only the FEN reader, `make_move` and
+// `unmake_move` change it. `ply` counts half-moves; its lowest bit is the
+// side to move (0 white). Derived state (the hash, the attack maps) is
+// recomputed from the board whenever it is needed, never updated move by
+// move.
+#pragma once
+
+#include <cstdint>
+
+#include "position/limits.h"
+
+// ---------------------------------------------------------------------------
+// Pieces: one byte, in the order of PIECE_LETTERS. A black code is the white
+// code of the same kind plus 6. In Knightmate the king codes stand for the
+// royal piece (it jumps like a knight) and the knight codes for the piece
+// that steps like a king.
+enum Piece : uint8_t {
+    EMPTY = 0,
+    WHITE_KING, WHITE_QUEEN, WHITE_ROOK, WHITE_BISHOP, WHITE_KNIGHT, WHITE_PAWN,
+    BLACK_KING, BLACK_QUEEN, BLACK_ROOK, BLACK_BISHOP, BLACK_KNIGHT, BLACK_PAWN,
+};
+constexpr int PIECE_CODES = 13;
+constexpr char PIECE_LETTERS[] = "-KQRBNPkqrbnp";
+constexpr int BLACK_OFFSET = 6;  // BLACK_QUEEN == WHITE_QUEEN + BLACK_OFFSET
+
+constexpr bool is_white(int piece) { return piece >= WHITE_KING && piece <= WHITE_PAWN; }
+constexpr bool is_black(int piece) { return piece >= BLACK_KING; }
+
+constexpr int file_of(int square) { return square >> 3; }
+constexpr int rank_of(int square) { return square & 7; }
+
+// Squares the program names in its rules.
+enum Square : uint8_t {
+    A1 = 0, A8 = 7, B1 = 8, B8 = 15, C1 = 16, C8 = 23, D1 = 24, D8 = 31,
+    E1 = 32, E8 = 39, F1 = 40, F8 = 47, G1 = 48, G8 = 55, H1 = 56, H8 = 63,
+};
+
+// ---------------------------------------------------------------------------
+// Move: 16 bits.
+//
+//   bit  15 | 14 13 | 12 | 11 10 9 8 7 6 | 5 4 3 2 1 0
+//         0 | promo | sp |     from      |     to
+//
+//   to, from   destination and origin squares; from * 64 + to is the move's
+//              plain index (it indexes `history_table`)
+//   sp         SPECIAL_FLAG: castling, a pawn double step that opens an en
+//              passant chance, an en passant capture, or a promotion
+//   promo      promotion selector: 0 queen, 1 rook, 2 bishop, 3 knight
+//              (PROMOTION_LETTERS); 0 in every other move
+using Move = uint16_t;
+
+constexpr Move NO_MOVE = 0;
+constexpr Move SPECIAL_FLAG = 0x1000;
+constexpr int PROMOTION_SHIFT = 13;
+constexpr Move PLAIN_INDEX_MASK = 0x0FFF;
+constexpr char PROMOTION_LETTERS[] = "QRBN";
+
+constexpr int move_to(Move move) { return move & 63; }
+constexpr int move_from(Move move) { return (move >> 6) & 63; }
+constexpr int move_promotion(Move move) { return (move >> PROMOTION_SHIFT) & 3; }
+constexpr Move make_plain(int from, int to) { return Move(from * 64 + to); }
+
+// The four castling moves, each with SPECIAL_FLAG: the king's step.
+constexpr Move CASTLE_WHITE_SHORT = SPECIAL_FLAG | make_plain(E1, G1);  // 6192
+constexpr Move CASTLE_WHITE_LONG = SPECIAL_FLAG | make_plain(E1, C1);   // 6160
+constexpr Move CASTLE_BLACK_SHORT = SPECIAL_FLAG | make_plain(E8, G8);  // 6647
+constexpr Move CASTLE_BLACK_LONG = SPECIAL_FLAG | make_plain(E8, C8);   // 6615
+
+// ---------------------------------------------------------------------------
+// The position record.
+struct Position {
+    uint8_t board[64];         // the Piece on each square
+    uint8_t castle_flags;      // 1 white short, 2 white long, 4 black short, 8 black long
+    uint8_t ep_square;         // square of the pawn that just made a flagged
+                               // double step, which may be taken en passant; 0 none
+    uint8_t irreversible_ply;  // low 8 bits of the ply reached by the latest
+                               // capture or pawn move, or of the set-up position
+};
+static_assert(sizeof(Position) == 67, "the position is read as 67 bytes");
+
+// Byte indexes of the state fields when the record is read as bytes.
+constexpr int CASTLE_FLAGS_INDEX = 64;
+constexpr int EP_SQUARE_INDEX = 65;
+constexpr int IRREVERSIBLE_PLY_INDEX = 66;
+
+constexpr int CASTLE_WHITE_SHORT_RIGHT = 1;
+constexpr int CASTLE_WHITE_LONG_RIGHT = 2;
+constexpr int CASTLE_BLACK_SHORT_RIGHT = 4;
+constexpr int CASTLE_BLACK_LONG_RIGHT = 8;
+
+extern Position position;  // the game position
+extern int ply;            // half-move counter; ply & 1 is the side to move
+
+inline uint8_t* position_bytes() { return reinterpret_cast<uint8_t*>(&position); }
+inline int side_to_move() { return ply & 1; }  // 0 white, 1 black
+
+// Set by the `variant` command: 1 while Knightmate rules are in force.
+// The attack maps, the generator and the evaluation tables read it.
+extern int knightmate;
+
+// ---------------------------------------------------------------------------
+// Direction tables. Direction sets are byte masks walked lowest bit first;
+// the offset tables are indexed by the bit value itself (1, 2, 4, ... 128).
+//
+//   king step bits        knight jump bits
+//     128   1   2            .   1   .   2   .
+//      64   x   4           64   .   .   .   4
+//      32  16   8            .   .   x   .   .
+//                          128   .   .   .   8
+//                            .  16   .  32   .
+// (files a..h run left to right, rank 8 is on top)
+// Rooks use king_steps & ORTHOGONAL, bishops king_steps & DIAGONAL.
+constexpr int ORTHOGONAL = 0x55;
+constexpr int DIAGONAL = 0xAA;
+
+namespace detail {
+constexpr int STEP_FILE[8] = {0, 1, 1, 1, 0, -1, -1, -1};
+constexpr int STEP_RANK[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+constexpr int JUMP_FILE[8] = {-1, 1, 2, 2, -1, 1, -2, -2};
+constexpr int JUMP_RANK[8] = {2, 2, 1, -1, -2, -2, 1, -1};
+
+// Bit d of the result is set when the step (df[d], dr[d]) from the square
+// stays on the board.
+constexpr uint8_t on_board_bits(int square, const int* df, const int* dr) {
+    int bits = 0;
+    for (int d = 0; d < 8; d++) {
+        int f = file_of(square) + df[d], r = rank_of(square) + dr[d];
+        if (f >= 0 && f < 8 && r >= 0 && r < 8) bits |= 1 << d;
+    }
+    return uint8_t(bits);
+}
+
+struct SquareMasks {
+    uint8_t bits[64];
+};
+constexpr SquareMasks square_masks(const int* df, const int* dr) {
+    SquareMasks masks{};
+    for (int s = 0; s < 64; s++) masks.bits[s] = on_board_bits(s, df, dr);
+    return masks;
+}
+
+struct BitOffsets {
+    int8_t offset[129];
+};
+constexpr BitOffsets bit_offsets(const int* df, const int* dr) {
+    BitOffsets table{};
+    for (int d = 0; d < 8; d++) table.offset[1 << d] = int8_t(df[d] * 8 + dr[d]);
+    return table;
+}
+
+constexpr SquareMasks KING_STEPS = square_masks(STEP_FILE, STEP_RANK);
+constexpr SquareMasks KNIGHT_JUMPS = square_masks(JUMP_FILE, JUMP_RANK);
+constexpr BitOffsets STEP_OFFSETS = bit_offsets(STEP_FILE, STEP_RANK);
+constexpr BitOffsets JUMP_OFFSETS = bit_offsets(JUMP_FILE, JUMP_RANK);
+
+constexpr SquareMasks castle_masks() {
+    SquareMasks masks{};
+    masks.bits[A1] = CASTLE_WHITE_LONG_RIGHT;
+    masks.bits[E1] = CASTLE_WHITE_SHORT_RIGHT | CASTLE_WHITE_LONG_RIGHT;
+    masks.bits[H1] = CASTLE_WHITE_SHORT_RIGHT;
+    masks.bits[A8] = CASTLE_BLACK_LONG_RIGHT;
+    masks.bits[E8] = CASTLE_BLACK_SHORT_RIGHT | CASTLE_BLACK_LONG_RIGHT;
+    masks.bits[H8] = CASTLE_BLACK_SHORT_RIGHT;
+    return masks;
+}
+constexpr SquareMasks CASTLE_MASKS = castle_masks();
+}  // namespace detail
+
+// king_steps[s]: the king directions that stay on the board from s
+// (7 at a1, 255 at e4); knight_jumps[s] likewise for the jumps.
+inline constexpr const uint8_t (&king_steps)[64] = detail::KING_STEPS.bits;
+inline constexpr const uint8_t (&knight_jumps)[64] = detail::KNIGHT_JUMPS.bits;
+// step_offset[1] = +1 (one rank up), step_offset[4] = +8 (one file right) ...
+inline constexpr const int8_t (&step_offset)[129] = detail::STEP_OFFSETS.offset;
+inline constexpr const int8_t (&jump_offset)[129] = detail::JUMP_OFFSETS.offset;
+// castle_mask[s]: the castling rights lost when a move touches s
+// (a1 2, e1 3, h1 1, a8 8, e8 12, h8 4, all else 0).
+inline constexpr const uint8_t (&castle_mask)[64] = detail::CASTLE_MASKS.bits;
+
+// ---------------------------------------------------------------------------
+// Random generator and hashing.
+
+// State of the minimal standard generator: 1 at process start, always in
+// 1..2,147,483,646 afterwards.
+extern int32_t random_state;
+// One step of the generator (16807 * state mod 2^31 - 1); stored and returned.
+int32_t next_random();
+
+// 12 x 64 keys of 32 bits, stored as bytes: the key of piece p on square s
+// is the four bytes from (p - 1) * 256 + s * 4, lowest byte first.
+constexpr int ZOBRIST_BYTES = 3072;
+extern uint8_t zobrist_keys[ZOBRIST_BYTES];
+// Draws all 3,072 key bytes: byte i is the low byte of the (i + 1)th step.
+void init_keys();
+
+inline uint32_t zobrist_key(int piece, int square) {
+    const uint8_t* b = zobrist_keys + (piece - 1) * 256 + square * 4;
+    return uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
+}
+
+// XOR of the keys of every piece on the board, then XOR 1 when white is to
+// move. Castling rights and the en passant square are not part of it.
+uint32_t position_hash();
+
+// hash_history[i]: the hash of the position that stood at ply i when the
+// entry was last written (the game's positions and the current search path).
+extern uint32_t hash_history[HASH_HISTORY_SIZE];
+
+// Index of the first free entry of the shared move stack (moves/move.h).
+// Setting up a position empties that stack, so the index is kept here.
+extern int move_top;
+
+// Empties the move and undo stacks and records the current position's hash
+// at hash_history[ply].
+void reset_stacks();
+
+// ---------------------------------------------------------------------------
+// FEN reader.
+
+constexpr char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
+
+// Replaces the position with the one the text describes (placement, side
+// letter, castling and en passant letters; clocks are ignored), empties the
+// stacks and records the hash. A placement it cannot read prints
+// "fen error" and an empty line, changes nothing at all and returns false.
+bool setup_fen(const char* text);
+
+// ---------------------------------------------------------------------------
+// Make and unmake. Each move made pushes one frame on `undo_stack`: the mark
+// UNDO_MARK, then (old value, byte index) pairs in the order the bytes were
+// changed. Indexes are 0..66, so read as signed bytes they are never
+// negative, while the mark is.
+constexpr uint8_t UNDO_MARK = 0xFF;
+extern uint8_t undo_stack[UNDO_STACK_SIZE];
+extern int undo_top;  // first free byte
+
+// Plays a move produced by the generator for the side to move; ply += 1.
+void make_move(Move move);
+// Takes back the latest frame; ply -= 1. The stack must hold a frame.
+void unmake_move();
+
+// ---------------------------------------------------------------------------
+// Attack and pawn maps, rebuilt from the board by compute_attacks.
+struct AttackMaps {
+    uint8_t attacks[64];  // how many of this colour's pieces attack each square
+    int32_t king;         // square of this colour's king-coded piece; 0 if none
+    uint8_t pawns[10];    // pawns[file + 1]: this colour's pawns on that file;
+                          // pawns[0] and pawns[9] stay 0
+};
+
+extern AttackMaps white_maps, black_maps;
+extern AttackMaps* side_maps;   // the maps of the side to move
+extern AttackMaps* xside_maps;  // the maps of the other side
+
+// Rebuilds both maps for the current board and points side_maps and
+// xside_maps by the parity of ply.
+void compute_attacks();
+
+// The side to move is in check (by the maps of the last compute_attacks).
+inline bool side_in_check() { return xside_maps->attacks[side_maps->king] != 0; }
+// After make_move and compute_attacks: the move left its own king attacked.
+inline bool mover_in_check() { return side_maps->attacks[xside_maps->king] != 0; }

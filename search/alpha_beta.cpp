@@ -1,0 +1,119 @@
+// The full-width search below the root: repetition draws, the
+// transposition table, the hash move first, check extension, mate scores,
+// the history heuristic and the principal variation.
+#include <algorithm>
+
+#include "search/search.h"
+
+Move pv_stack[PV_STACK_SIZE];
+int pv_top;
+
+namespace {
+
+constexpr int HISTORY_LIMIT = 511;  // a counter above this divides all by 16
+constexpr int HISTORY_SHIFT = 4;
+
+// The position stood twice before with the same side to move since the
+// last capture or pawn move.
+bool is_repetition(uint32_t hash) {
+    int seen = 0;
+    for (int i = ply - 4; i >= position.irreversible_ply; i -= 2)
+        if (hash_history[i] == hash && ++seen == 2) return true;
+    return false;
+}
+
+TtEntry& table_slot(uint32_t hash) { return slot_table[(hash >> 16) % SLOT_COUNT].tt; }
+
+void reward_history(Move best_move, int depth) {
+    uint16_t& counter = history_table[best_move & PLAIN_INDEX_MASK];
+    counter = uint16_t(counter + depth * depth);
+    if (counter > HISTORY_LIMIT)
+        for (uint16_t& entry : history_table) entry >>= HISTORY_SHIFT;
+}
+
+void push_pv(Move move) {
+    if (pv_top < PV_STACK_SIZE) pv_stack[pv_top++] = move;
+}
+
+}  // namespace
+
+int alpha_beta(int depth, int alpha, int beta) {
+    // Far below the root, or with no room for another list, the node is a leaf.
+    if (ply - root_ply >= ALPHA_BETA_PLY_LIMIT || move_stack_room() < MAX_MOVES_PER_LIST)
+        return quiescence(alpha, beta);
+
+    const int a0 = alpha, b0 = beta;
+    const bool open_window = a0 < b0 - 1;
+    nodes++;
+    if (open_window) pv_top = 0;
+
+    const uint32_t hash = position_hash();
+    hash_history[ply] = hash;
+    if (is_repetition(hash)) return 0;
+
+    // An entry of enough depth narrows the window; any matching entry names
+    // the move to try first.
+    TtEntry& slot = table_slot(hash);
+    bool has_hash_move = false;
+    Move hash_move = NO_MOVE;
+    if (slot.check == uint16_t(hash)) {
+        if (slot.depth >= depth) {
+            const int s = slot.score;
+            if (slot.bound <= 0) beta = std::min(beta, s);
+            if (slot.bound >= 0) alpha = std::max(alpha, s);
+            if (alpha >= beta) return s;
+        }
+        has_hash_move = true;
+        hash_move = slot.move & PLAIN_INDEX_MASK;
+    }
+
+    // The mark in the hash move's history counter keys it above every other
+    // move for this one generation.
+    if (has_hash_move) history_table[hash_move] |= HASH_MOVE_MARK;
+    const int in_check = xside_maps->attacks[side_maps->king];
+    const int mark = move_top;
+    generate_moves(0);
+    if (has_hash_move) history_table[hash_move] &= ~HASH_MOVE_MARK;
+    sort_moves(mark, move_top);
+
+    int best = -INFINITE_SCORE;
+    Move best_move = NO_MOVE;
+    while (move_top > mark) {
+        const Move move = move_stack[--move_top].move;
+        make_move(move);
+        compute_attacks();
+        if (mover_in_check()) {
+            unmake_move();
+            continue;
+        }
+        const int new_depth = in_check ? depth : depth - 1;
+        int v = new_depth > 0 ? -alpha_beta(new_depth, -beta, -alpha) : -quiescence(-beta, -alpha);
+        if (v < -MATE_BOUND) v++;
+        unmake_move();
+        if (v > best) {
+            best = v;
+            best_move = move;
+            if (v > alpha) {
+                alpha = v;
+                if (v >= beta) {
+                    move_top = mark;
+                    break;
+                }
+            }
+        }
+    }
+    if (best == -INFINITE_SCORE) best = in_check ? -MATE_SCORE : 0;
+
+    reward_history(best_move, depth);
+
+    // Always replace; the bound comes from the window of the call.
+    slot.check = uint16_t(hash);
+    slot.move = best_move;
+    slot.score = int16_t(best);
+    slot.depth = int8_t(depth);
+    slot.bound = int8_t((a0 < best) - (best < b0));
+
+    // A node without a legal move has no move to add to the variation.
+    if (open_window && best_move != NO_MOVE) push_pv(best_move);
+    return best;
+}

@@ -1,0 +1,42 @@
+// Quiescence: the side to move may stand pat on the static score or try the
+// moves the generator admits at CAPTURE_KEY (captures that do not lose
+// material by the capture values, promotions, castling). There is no
+// table, no repetition test and no mate detection here.
+#include "search/search.h"
+
+int quiescence(int alpha, int beta) {
+    nodes++;
+    const int score = evaluate();
+    const int stand_pat = side_to_move() == 0 ? score : -score;
+    if (stand_pat >= beta) return stand_pat;
+
+    // The stand-pat score initialises best but does not raise alpha.
+    int best = stand_pat;
+    if (ply - root_ply >= MAX_SEARCH_PLY || move_stack_room() < MAX_MOVES_PER_LIST) return best;
+
+    const int mark = move_top;
+    generate_moves(CAPTURE_KEY);
+    sort_moves(mark, move_top);
+    while (move_top > mark) {
+        const Move move = move_stack[--move_top].move;
+        make_move(move);
+        compute_attacks();
+        if (mover_in_check()) {
+            unmake_move();
+            continue;
+        }
+        const int v = -quiescence(-beta, -alpha);
+        unmake_move();
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                alpha = v;
+                if (v >= beta) {
+                    move_top = mark;
+                    break;
+                }
+            }
+        }
+    }
+    return best;
+}

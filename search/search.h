@@ -1,0 +1,59 @@
+// The search: evaluation tables, static evaluation and quiescence,
+// alpha-beta with a transposition table, and the iterative-deepening root.
+//
+// Scores are signed, from the side to move's point of view. Windows are
+// bounded by -32,000 and +32,000; a mated side scores -30,000 and a draw 0.
+// Scores below -29,000 are mate scores and move one step toward zero every
+// second ply on the way up, so a mate found sooner scores higher.
+//
+// Every search starts by building piece_square for its root position; the
+// evaluation of every node reads those frozen terms. Nothing is updated
+// incrementally: each node hashes the board, rebuilds the attack maps after
+// every move and evaluates from scratch.
+#pragma once
+
+#include <cstdint>
+
+#include "moves/move.h"
+#include "search/slot.h"
+
+constexpr int INFINITE_SCORE = 32000;  // bound of every window
+constexpr int MATE_SCORE = 30000;      // a mated side scores -MATE_SCORE
+constexpr int MATE_BOUND = 29000;      // scores below -MATE_BOUND are mate scores
+constexpr int ASPIRATION_WINDOW = 33;  // half-width of the window around the last score
+
+// ---------------------------------------------------------------------------
+// Settings the search reads (changed by the protocol commands).
+extern int64_t time_budget;  // milliseconds a search may use, from its start
+extern int post_thinking;    // 1: thinking lines carry the principal variation
+
+// ---------------------------------------------------------------------------
+// Evaluation tables. piece_square[piece][square], White's view (Black's
+// entries are negative); row 0 (EMPTY) stays zero.
+extern int piece_square[PIECE_CODES][64];
+// Rebuilds piece_square from the current position, variant and ply.
+void build_piece_square_tables();
+
+// Static evaluation from White's point of view. The maps of compute_attacks
+// must describe the current position.
+int evaluate();
+
+// ---------------------------------------------------------------------------
+// Search.
+extern uint32_t nodes;         // alpha-beta and quiescence nodes of this search
+extern int root_ply;           // ply at the root of the search
+extern int64_t deadline;       // wall-clock millisecond at which deepening stops
+extern int last_root_score;    // score of the last search, from its root side
+extern Move pv_stack[PV_STACK_SIZE];
+extern int pv_top;
+
+// Stand pat, then captures (and promotions and castling) until quiet.
+int quiescence(int alpha, int beta);
+// Fail-soft alpha-beta to depth (1 or more) in the window (alpha, beta).
+int alpha_beta(int depth, int alpha, int beta);
+// Iterative deepening to max_depth (capped at MAX_SEARCH_DEPTH); returns the
+// best move, or 0 when max_depth < 1 or there is no legal move.
+Move root_search(int max_depth);
+
+// Milliseconds of the wall clock.
+int64_t wall_clock_ms();

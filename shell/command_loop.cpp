@@ -1,0 +1,94 @@
+// The command table and the loop that reads and dispatches lines.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/commands.h"
+#include "shell/settings.h"
+
+// clang-format off
+const Command command_table[COMMAND_COUNT + 1] = {
+    {"help",     cmd_help,     "show this list of commands"},
+    {"ls",       cmd_list,     "list moves"},
+    {"list",     cmd_list,     "list moves"},
+    {"new",      cmd_new,      "new game"},
+    {"go",       cmd_go,       "computer starts playing"},
+    {"test",     cmd_test,     "search (depth)"},
+    {"quit",     cmd_quit,     "leave chess program"},
+    {"sd",       cmd_sd,       "set maximum search depth (plies)"},
+    {"both",     cmd_both,     "computer plays both sides"},
+    {"force",    cmd_force,    "computer plays neither side"},
+    {"white",    cmd_white,    "set computer to play white"},
+    {"black",    cmd_black,    "set computer to play black"},
+    {"undo",     cmd_undo,     "undo move"},
+    {"quit",     cmd_quit,     "leave chess program"},
+    {"xboard",   cmd_xboard,   "switch to xboard mode"},
+    {"fen",      cmd_fen,      "setup new position"},
+    {"setboard", cmd_fen,      "winboard setup new position"},
+    {"analyze",  cmd_analyze,  "winboard analyze a position"},
+    {"st",       cmd_st,       "winboard set time"},
+    {"time",     cmd_time,     "winboard your time remaining (csecs)"},
+    {"otim",     cmd_otim,     "winboard opponent's remaining time (csecs)"},
+    {"level",    cmd_level,    "winboard x moves in y mins"},
+    {"protover", cmd_protover, "winboard set implemented features"},
+    {"post",     cmd_post,     "winboard show thinking output lines"},
+    {"nopost",   cmd_nopost,   "winboard don't show thinking output lines"},
+    {"ping",     cmd_ping,     "winboard ping-pong command"},
+    {"result",   cmd_result,   "winboard show final result"},
+    {"variant",  cmd_variant,  "winboard set chess variant"},
+    {"hard",     cmd_nothing,  "winboard ponder on (not implemented)"},
+    {"easy",     cmd_nothing,  "winboard ponder off"},
+    {"?",        cmd_move_now, "winboard move now (not implemented)"},
+    {"random",   cmd_nothing,  "winboard add random eval (not implemented)"},
+    {"accepted", cmd_accepted, "winboard accepted command"},
+    {"rejected", cmd_rejected, "winboard rejected command"},
+    {"computer", cmd_nothing,  "winboard recognise computer opponent"},
+    {"memory",   cmd_nothing,  "winboard memory command (not fully functional yet)"},
+    {".",        cmd_nothing,  ""},
+    {nullptr,    cmd_move,     "enter moves in algebraic notation"},
+};
+// clang-format on
+
+namespace {
+
+// The row whose name is the line's first word, or the terminating row.
+// Returns nullptr when the line holds no word.
+const Command* find_command(const char* line) {
+    const char* p = line;
+    while (is_blank(*p)) p++;
+    if (*p == '\0') return nullptr;
+    char word[LINE_BUFFER_SIZE];
+    size_t length = 0;
+    while (p[length] != '\0' && !is_blank(p[length])) {
+        word[length] = p[length];
+        length++;
+    }
+    word[length] = '\0';
+    const Command* row = command_table;
+    while (row->name != nullptr && std::strcmp(row->name, word) != 0) row++;
+    return row;
+}
+
+}  // namespace
+
+int command_loop() {
+    char line[LINE_BUFFER_SIZE];
+    for (;;) {
+        if (!xboard_mode) fputs("ostrel> ", stdout);
+        fflush(stdout);
+        const int length = read_line(line, stdin);
+        if (length == READ_END) return EXIT_SUCCESS;
+        if (length == READ_FAILED) return EXIT_FAILURE;
+        const Command* row = find_command(line);
+        if (row == nullptr) continue;
+        row->handler(line);
+        if (computer_side[side_to_move()]) game_driver();
+    }
+}
+
+void cmd_help(const char*) {
+    fputs("commands are:\n", stdout);
+    for (const Command& row : command_table) printf("%-8s - %s\n", row.name ? row.name : "", row.help);
+}
+
+void cmd_quit(const char*) { std::exit(EXIT_SUCCESS); }

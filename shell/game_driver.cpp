@@ -1,0 +1,76 @@
+// The game driver: the computer's moves, its resignations, and the end of
+// the game.
+#include <cstdio>
+#include <cstring>
+
+#include "shell/settings.h"
+
+namespace {
+
+constexpr int RESIGN_SCORE = -1200;  // a move counts towards resigning below this
+constexpr int RESIGN_COUNT = 3;      // consecutive such moves that resign
+constexpr int GAME_LENGTH = 1000;    // plies after which the game is drawn
+
+// Consecutive computer moves scored below RESIGN_SCORE; carried over from
+// one game to the next.
+int resign_count;
+
+// Prints the result of a game the computer cannot go on with and stops it
+// playing either side.
+void game_over(bool at_ply_limit) {
+    fputs("game over: ", stdout);
+    compute_attacks();
+    if (at_ply_limit || !side_in_check())
+        fputs("1/2-1/2\ngame is a draw\n", stdout);
+    else
+        fputs(side_to_move() == 0 ? "0-1\n" : "1-0\n", stdout);
+    computer_side[0] = computer_side[1] = 0;
+}
+
+// Applies the resign rule; returns whether the move is announced.
+bool announce_or_resign(int score) {
+    if (score >= RESIGN_SCORE) {
+        resign_count = 0;
+        return true;
+    }
+    if (resign_count >= RESIGN_COUNT) {
+        resign_count = 0;
+        return true;
+    }
+    if (++resign_count == RESIGN_COUNT) {
+        fputs("\nresign\n", stdout);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void game_driver() {
+    do {
+        Move move = book_probe();
+        if (move == NO_MOVE) {
+            // Out of book: the table becomes the search's for this game.
+            book_count = 0;
+            clear_slot_table();
+            std::memset(history_table, 0, sizeof history_table);
+            move = root_search(max_depth);
+        }
+        if (move == NO_MOVE || ply >= GAME_LENGTH) {
+            game_over(move != NO_MOVE);
+            return;
+        }
+
+        const int score = last_root_score;
+        if (announce_or_resign(score)) {
+            fputs("\nmove ", stdout);
+            print_move(move);
+            putchar('\n');
+            if (score >= MATE_SCORE) fputs("computer mates\n", stdout);
+            putchar('\n');
+        }
+        // A resigning computer still plays its move; the game goes on.
+        make_move(move);
+        hash_history[ply] = position_hash();
+    } while (computer_side[side_to_move()]);
+}

@@ -1,0 +1,49 @@
+// Program entry: start-up in a fixed order, then the command loop.
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+
+#include "shell/settings.h"
+
+namespace {
+
+// clang-format off
+constexpr char BANNER[] =
+    "\n"
+    "Ostrel 1.4.5 (Open Study and Training Reference Engine, Lite)\n"
+    "Console edition\n"
+    "Besides normal chess, Ostrel plays the Knightmate variant,\n"
+    "in which the royal piece jumps like a knight.\n"
+    "\n"
+    "Copyright (C) Vardolin and the Ostrel developers.\n"
+    "Free software: you may copy, change and share it.\n"
+    "It comes with no warranty of any kind.\n"
+    "\n"
+    "Type 'help' for a list of commands\n";
+// clang-format on
+
+// An interrupt changes nothing: the handler only installs itself again.
+void on_interrupt(int) { std::signal(SIGINT, on_interrupt); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::setbuf(stdout, nullptr);
+    std::setbuf(stdin, nullptr);
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
+    std::setvbuf(stdin, nullptr, _IONBF, 0);
+
+    time_budget = START_TIME_BUDGET;
+    max_depth = START_MAX_DEPTH;
+    init_keys();
+    setup_fen(START_FEN);
+
+    std::fputs(BANNER, stdout);
+    std::putchar('\n');
+    std::signal(SIGINT, on_interrupt);
+
+    // The last argument alone decides whether the book is used.
+    for (int i = 1; i < argc; i++) book_option = std::strcmp(argv[i], "-book") == 0;
+
+    return command_loop();
+}

@@ -1,0 +1,94 @@
+// ostrel-bench: searches a fixed list of positions to a fixed depth and
+// prints the total node count, the search's signature, and the speed.
+//
+//   ostrel-bench [DEPTH]
+//
+// Each position starts from the state a fresh process has (the same keys
+// and random state) with the tables cleared as the game driver clears them,
+// so the node counts depend on nothing but the search itself.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "search/search.h"
+
+namespace {
+
+struct BenchPosition {
+    const char* fen;
+    int knightmate;
+};
+
+// clang-format off
+constexpr BenchPosition POSITIONS[] = {
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 0},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 0},
+    {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 4 4", 0},
+    {"r1bq1rk1/pp2ppbp/2np1np1/8/3NP3/2N1BP2/PPPQ2PP/R3KB1R w KQ - 3 9", 0},
+    {"r2q1rk1/1b2bppp/p2ppn2/1p6/3BP3/1BN5/PPP2PPP/R2Q1RK1 w - - 0 13", 0},
+    {"2rq1rk1/pp1bppbp/3p1np1/8/2BNP3/2N1BP2/PPPQ2PP/2KR3R b - - 4 12", 0},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 0},
+    {"8/8/4k3/8/2p5/8/B2K4/8 w - - 0 1", 0},
+    {"6k1/5ppp/8/8/8/8/5PPP/3R2K1 w - - 0 1", 0},
+    {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq - 0 1", 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq - 0 1", 1},
+    {"r1bqkb1r/ppp2ppp/2n1pn2/3p4/3P4/2N1PN2/PPP2PPP/R1BQKB1R w KQkq - 0 5", 1},
+    {"8/3k4/8/2n5/8/4N3/3K4/8 w - - 0 1", 1},
+};
+// clang-format on
+
+constexpr int DEFAULT_DEPTH = 5;
+
+// The search prints its thinking lines; the bench keeps its own output
+// apart from them by pointing standard output elsewhere while it searches.
+Move search_quietly(int depth) {
+    std::fflush(stdout);
+    const int saved = dup(STDOUT_FILENO);
+    const int sink = open("/dev/null", O_WRONLY);
+    dup2(sink, STDOUT_FILENO);
+    const Move move = root_search(depth);
+    std::fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(sink);
+    close(saved);
+    return move;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int depth = DEFAULT_DEPTH;
+    if (argc > 1) {
+        char* end = nullptr;
+        const long value = std::strtol(argv[1], &end, 10);
+        if (*end != '\0' || value < 1 || value > MAX_SEARCH_DEPTH) {
+            std::fprintf(stderr, "usage: ostrel-bench [DEPTH from 1 to %d]\n", MAX_SEARCH_DEPTH);
+            return 2;
+        }
+        depth = int(value);
+    }
+
+    uint64_t total_nodes = 0;
+    const int64_t start = wall_clock_ms();
+    int index = 0;
+    for (const BenchPosition& bench : POSITIONS) {
+        random_state = 1;
+        init_keys();
+        knightmate = bench.knightmate;
+        setup_fen(bench.fen);
+        clear_slot_table();
+        std::memset(history_table, 0, sizeof history_table);
+        const Move move = search_quietly(depth);
+        total_nodes += nodes;
+        std::printf("position %2d: nodes %u score %d move ", ++index, nodes, last_root_score);
+        print_move(move);
+        std::putchar('\n');
+    }
+    const int64_t elapsed = wall_clock_ms() - start;
+    const uint64_t nps = elapsed > 0 ? total_nodes * 1000 / uint64_t(elapsed) : 0;
+    std::printf("bench: %llu nodes %llu nps\n", (unsigned long long)total_nodes, (unsigned long long)nps);
+    return 0;
+}
