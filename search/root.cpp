@@ -20,11 +20,6 @@ int64_t wall_clock_ms() {
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
 }
 
-namespace {
-
-// Subtree sizes go into the 16-bit key of a root entry, larger trees lower:
-// sizes from 2,048 on are halved until below 2,048, each halving adding
-// 2,048 to the part that is OR-ed in.
 uint16_t subtree_key(uint32_t size) {
     uint32_t halvings = 0;
     while (size >= 2048) {
@@ -33,6 +28,8 @@ uint16_t subtree_key(uint32_t size) {
     }
     return uint16_t(~(halvings | size));
 }
+
+namespace {
 
 void print_thinking_numbers(int depth, int score, int64_t elapsed_ms) {
     const int centiseconds = int((elapsed_ms + 5) / 10);

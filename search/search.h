@@ -55,5 +55,10 @@ int alpha_beta(int depth, int alpha, int beta);
 // best move, or 0 when max_depth < 1 or there is no legal move.
 Move root_search(int max_depth);
 
+// The ordering key of a root move whose last subtree had size nodes: larger
+// trees get smaller keys. Sizes from 2,048 on are halved until below 2,048,
+// each halving adding 2,048 to the part that is OR-ed in.
+uint16_t subtree_key(uint32_t size);
+
 // Milliseconds of the wall clock.
 int64_t wall_clock_ms();

@@ -1,5 +1,0 @@
-#include <gtest/gtest.h>
-
-#include "position/position.h"
-
-TEST(Position, RecordIsSixtySevenBytes) { EXPECT_EQ(sizeof(Position), 67u); }

@@ -1,0 +1,28 @@
+// Shared helpers for the unit tests: putting the engine back into the state
+// a fresh process has after start-up.
+#pragma once
+
+#include <cstring>
+
+#include "book/book.h"
+#include "moves/move.h"
+#include "search/search.h"
+#include "shell/settings.h"
+
+// The state start-up leaves: keys drawn from state 1, normal chess, the
+// start position (or fen), empty tables, default settings.
+inline void reset_engine(const char* fen = START_FEN, int variant_knightmate = 0) {
+    random_state = 1;
+    init_keys();
+    knightmate = variant_knightmate;
+    ply = 0;
+    setup_fen(fen);
+    book_count = 0;
+    clear_slot_table();
+    std::memset(history_table, 0, sizeof history_table);
+    max_depth = START_MAX_DEPTH;
+    time_budget = START_TIME_BUDGET;
+    post_thinking = 1;
+    computer_side[0] = computer_side[1] = 0;
+    last_root_score = 0;
+}
