@@ -1,10 +1,13 @@
 // Attack and pawn maps.
 //
-// One pass over the board: each piece adds 1 to every square it attacks,
-// own pieces included. Every step is taken through a direction mask of the
-// origin square, so no square outside the board is ever formed; a pawn on
-// its own last rank (which the FEN reader refuses anyway) attacks nothing
-// off the board either, since the masks lack those directions.
+// One pass over the occupied squares: each piece adds 1 to every square it
+// attacks, own pieces included. Every target comes from a direction mask of
+// the origin square and its offset, so no square outside the board is ever
+// formed; a pawn on its own last rank (which the FEN reader refuses anyway)
+// attacks nothing off the board either, since the masks lack those
+// directions.
+#include <emmintrin.h>
+
 #include <cstring>
 
 #include "position/position.h"
@@ -15,17 +18,36 @@ AttackMaps* xside_maps = &black_maps;
 
 namespace {
 
-// Forward diagonals: white pawns take towards rank 8, black towards rank 1.
-constexpr int WHITE_PAWN_TAKES = 2 | 128;  // +9 and -7
-constexpr int BLACK_PAWN_TAKES = 8 | 32;   // +7 and -9
+constexpr int WHITE_PAWN_TAKES_RIGHT = 2;   // +9: one file right, one rank up
+constexpr int WHITE_PAWN_TAKES_LEFT = 128;  // -7: one file left, one rank up
+constexpr int BLACK_PAWN_TAKES_RIGHT = 8;   // +7: one file right, one rank down
+constexpr int BLACK_PAWN_TAKES_LEFT = 32;   // -9: one file left, one rank down
 
-inline void add_steps(AttackMaps& maps, int square, int directions) {
-    for (; directions; directions &= directions - 1)
-        maps.attacks[square + step_offset[directions & -directions]]++;
+// The squares one step or jump away from each square, listed once from the
+// masks so that the hot loop only reads them: a knight on b1 lists a3, c3
+// and d2.
+struct Targets {
+    uint8_t count;
+    uint8_t squares[8];
+};
+struct TargetTable {
+    Targets of[64];
+};
+constexpr TargetTable list_targets(const uint8_t (&masks)[64], const int8_t (&offsets)[129]) {
+    TargetTable table{};
+    for (int s = 0; s < 64; s++)
+        for (int bit = 1; bit < 256; bit <<= 1)
+            if (masks[s] & bit) {
+                Targets& t = table.of[s];
+                t.squares[t.count++] = uint8_t(s + offsets[bit]);
+            }
+    return table;
 }
+constexpr TargetTable STEP_TARGETS = list_targets(king_steps, step_offset);
+constexpr TargetTable JUMP_TARGETS = list_targets(knight_jumps, jump_offset);
 
-inline void add_jumps(AttackMaps& maps, int square, int jumps) {
-    for (; jumps; jumps &= jumps - 1) maps.attacks[square + jump_offset[jumps & -jumps]]++;
+inline void add_targets(AttackMaps& maps, const Targets& targets) {
+    for (int i = 0; i < targets.count; i++) maps.attacks[targets.squares[i]]++;
 }
 
 // Each ray includes the first occupied square and stops behind it.
@@ -39,6 +61,17 @@ inline void add_rays(AttackMaps& maps, int square, int directions, const uint8_t
             maps.attacks[t]++;
         } while (board[t] == EMPTY && (king_steps[t] & d));
     }
+}
+
+// Bit s is set when square s holds a piece, found sixteen squares at a time.
+inline uint64_t occupied_squares(const uint8_t* board) {
+    const __m128i empty = _mm_setzero_si128();
+    uint64_t empties = 0;
+    for (int i = 0; i < 4; i++) {
+        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(board + 16 * i));
+        empties |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, empty)))) << (16 * i);
+    }
+    return ~empties;
 }
 
 }  // namespace
@@ -55,33 +88,33 @@ void compute_attacks() {
     }
 
     const uint8_t* board = position.board;
-    for (int s = 0; s < 64; s++) {
+    const TargetTable& knight_targets = knightmate ? STEP_TARGETS : JUMP_TARGETS;
+    const TargetTable& king_targets = knightmate ? JUMP_TARGETS : STEP_TARGETS;
+    // Squares in increasing order, so that with several king-coded pieces
+    // the highest square is the one recorded.
+    for (uint64_t occupied = occupied_squares(board); occupied; occupied &= occupied - 1) {
+        const int s = __builtin_ctzll(occupied);
         const int piece = board[s];
-        if (piece == EMPTY) continue;
         AttackMaps& maps = is_white(piece) ? white_maps : black_maps;
         switch (piece) {
         case WHITE_PAWN:
             maps.pawns[file_of(s) + 1]++;
-            add_steps(maps, s, king_steps[s] & WHITE_PAWN_TAKES);
+            if (king_steps[s] & WHITE_PAWN_TAKES_RIGHT) maps.attacks[s + 9]++;
+            if (king_steps[s] & WHITE_PAWN_TAKES_LEFT) maps.attacks[s - 7]++;
             break;
         case BLACK_PAWN:
             maps.pawns[file_of(s) + 1]++;
-            add_steps(maps, s, king_steps[s] & BLACK_PAWN_TAKES);
+            if (king_steps[s] & BLACK_PAWN_TAKES_RIGHT) maps.attacks[s + 7]++;
+            if (king_steps[s] & BLACK_PAWN_TAKES_LEFT) maps.attacks[s - 9]++;
             break;
         case WHITE_KNIGHT:
         case BLACK_KNIGHT:
-            if (knightmate)
-                add_steps(maps, s, king_steps[s]);
-            else
-                add_jumps(maps, s, knight_jumps[s]);
+            add_targets(maps, knight_targets.of[s]);
             break;
         case WHITE_KING:
         case BLACK_KING:
             maps.king = s;
-            if (knightmate)
-                add_jumps(maps, s, knight_jumps[s]);
-            else
-                add_steps(maps, s, king_steps[s]);
+            add_targets(maps, king_targets.of[s]);
             break;
         case WHITE_ROOK:
         case BLACK_ROOK:
