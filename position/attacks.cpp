@@ -6,8 +6,6 @@
 // formed; a pawn on its own last rank (which the FEN reader refuses anyway)
 // attacks nothing off the board either, since the masks lack those
 // directions.
-#include <emmintrin.h>
-
 #include <cstring>
 
 #include "position/position.h"
@@ -63,17 +61,6 @@ inline void add_rays(AttackMaps& maps, int square, int directions, const uint8_t
     }
 }
 
-// Bit s is set when square s holds a piece, found sixteen squares at a time.
-inline uint64_t occupied_squares(const uint8_t* board) {
-    const __m128i empty = _mm_setzero_si128();
-    uint64_t empties = 0;
-    for (int i = 0; i < 4; i++) {
-        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(board + 16 * i));
-        empties |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, empty)))) << (16 * i);
-    }
-    return ~empties;
-}
-
 }  // namespace
 
 void compute_attacks() {
@@ -92,7 +79,7 @@ void compute_attacks() {
     const TargetTable& king_targets = knightmate ? JUMP_TARGETS : STEP_TARGETS;
     // Squares in increasing order, so that with several king-coded pieces
     // the highest square is the one recorded.
-    for (uint64_t occupied = occupied_squares(board); occupied; occupied &= occupied - 1) {
+    for (uint64_t occupied = occupied_squares(); occupied; occupied &= occupied - 1) {
         const int s = __builtin_ctzll(occupied);
         const int piece = board[s];
         AttackMaps& maps = is_white(piece) ? white_maps : black_maps;

@@ -28,9 +28,9 @@ void init_keys() {
 
 uint32_t position_hash() {
     uint32_t h = 0;
-    for (int s = 0; s < 64; s++) {
-        int piece = position.board[s];
-        if (piece != EMPTY) h ^= zobrist_key(piece, s);
+    for (uint64_t occupied = occupied_squares(); occupied; occupied &= occupied - 1) {
+        const int s = __builtin_ctzll(occupied);
+        h ^= zobrist_key(position.board[s], s);
     }
     if (side_to_move() == 0) h ^= 1;
     return h;

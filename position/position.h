@@ -13,6 +13,8 @@
 // move.
 #pragma once
 
+#include <emmintrin.h>
+
 #include <cstdint>
 
 #include "position/limits.h"
@@ -100,6 +102,18 @@ extern Position position;  // the game position
 extern int ply;            // half-move counter; ply & 1 is the side to move
 
 inline uint8_t* position_bytes() { return reinterpret_cast<uint8_t*>(&position); }
+
+// The occupied squares as 64 bits (bit s for square s), found sixteen
+// squares at a time; loops over the pieces walk its bits upward.
+inline uint64_t occupied_squares() {
+    const __m128i empty = _mm_setzero_si128();
+    uint64_t empties = 0;
+    for (int i = 0; i < 4; i++) {
+        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
+        empties |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, empty)))) << (16 * i);
+    }
+    return ~empties;
+}
 inline int side_to_move() { return ply & 1; }  // 0 white, 1 black
 
 // Set by the `variant` command: 1 while Knightmate rules are in force.

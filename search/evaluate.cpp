@@ -1,6 +1,8 @@
 // The static evaluation, from White's point of view: the piece-square terms
 // of the root, pawn structure and rook files of the current position, board
 // control, and a small noise term that varies from search to search.
+#include <emmintrin.h>
+
 #include "search/board_table.h"
 #include "search/search.h"
 
@@ -19,6 +21,43 @@ constexpr SquareTable control_weights = by_square({{
     {1, 1, 1, 1, 1, 1, 1, 1},
 }});
 // clang-format on
+
+// The weights as bytes in square order, for White and mirrored for Black,
+// so that board control is summed sixteen squares at a time.
+struct ControlBytes {
+    alignas(16) uint8_t white[64];
+    alignas(16) uint8_t black[64];
+};
+constexpr ControlBytes make_control_bytes() {
+    ControlBytes bytes{};
+    for (int s = 0; s < 64; s++) {
+        bytes.white[s] = uint8_t(control_weights[s]);
+        bytes.black[s] = uint8_t(control_weights[s ^ 7]);
+    }
+    return bytes;
+}
+constexpr ControlBytes CONTROL_BYTES = make_control_bytes();
+
+// For every square, control_weights of the square when White attacks it
+// more often, minus the mirrored weight when Black does; nothing on a tie.
+int board_control(const AttackMaps& white, const AttackMaps& black) {
+    const __m128i zero = _mm_setzero_si128();
+    __m128i white_sum = zero, black_sum = zero;
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(white.attacks + i));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(black.attacks + i));
+        // w > b (unsigned) exactly when the saturating w - b is not zero; the
+        // masks mark the squares where it is zero.
+        const __m128i white_not_more = _mm_cmpeq_epi8(_mm_subs_epu8(w, b), zero);
+        const __m128i black_not_more = _mm_cmpeq_epi8(_mm_subs_epu8(b, w), zero);
+        const __m128i white_weights = _mm_load_si128(reinterpret_cast<const __m128i*>(CONTROL_BYTES.white + i));
+        const __m128i black_weights = _mm_load_si128(reinterpret_cast<const __m128i*>(CONTROL_BYTES.black + i));
+        white_sum = _mm_add_epi64(white_sum, _mm_sad_epu8(_mm_andnot_si128(white_not_more, white_weights), zero));
+        black_sum = _mm_add_epi64(black_sum, _mm_sad_epu8(_mm_andnot_si128(black_not_more, black_weights), zero));
+    }
+    const __m128i difference = _mm_sub_epi64(white_sum, black_sum);
+    return int(_mm_cvtsi128_si64(difference) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(difference, difference)));
+}
 
 constexpr int DOUBLED_PAWN_PENALTY = 15;  // paid by each pawn of a doubled file
 constexpr int PAWN_WEAKNESS_WEIGHT = 5;   // times the square of the weaknesses
@@ -45,9 +84,9 @@ int evaluate() {
     const AttackMaps& black = black_maps;
     int score = 0;
     uint32_t hash = 0;
-    for (int s = 0; s < 64; s++) {
+    for (uint64_t occupied = occupied_squares(); occupied; occupied &= occupied - 1) {
+        const int s = __builtin_ctzll(occupied);
         const int piece = board[s];
-        if (piece == EMPTY) continue;
         hash ^= zobrist_key(piece, s);
         score += piece_square[piece][s];
         const int file = file_of(s) + 1;
@@ -71,12 +110,7 @@ int evaluate() {
         }
     }
 
-    for (int s = 0; s < 64; s++) {
-        if (white.attacks[s] > black.attacks[s])
-            score += control_weights[s];
-        else if (black.attacks[s] > white.attacks[s])
-            score -= control_weights[s ^ 7];
-    }
+    score += board_control(white, black);
 
     // The same value as position_hash, gathered in the pass above.
     if (side_to_move() == 0) hash ^= 1;

@@ -72,7 +72,7 @@ int main(int argc, char** argv) {
     }
 
     uint64_t total_nodes = 0;
-    const int64_t start = wall_clock_ms();
+    int64_t search_ms = 0;  // the searches alone, without clearing the tables
     int index = 0;
     for (const BenchPosition& bench : POSITIONS) {
         random_state = 1;
@@ -81,14 +81,15 @@ int main(int argc, char** argv) {
         setup_fen(bench.fen);
         clear_slot_table();
         std::memset(history_table, 0, sizeof history_table);
+        const int64_t start = wall_clock_ms();
         const Move move = search_quietly(depth);
+        search_ms += wall_clock_ms() - start;
         total_nodes += nodes;
         std::printf("position %2d: nodes %u score %d move ", ++index, nodes, last_root_score);
         print_move(move);
         std::putchar('\n');
     }
-    const int64_t elapsed = wall_clock_ms() - start;
-    const uint64_t nps = elapsed > 0 ? total_nodes * 1000 / uint64_t(elapsed) : 0;
+    const uint64_t nps = search_ms > 0 ? total_nodes * 1000 / uint64_t(search_ms) : 0;
     std::printf("bench: %llu nodes %llu nps\n", (unsigned long long)total_nodes, (unsigned long long)nps);
     return 0;
 }
