@@ -4,6 +4,7 @@
 #include <cassert>
 
 #include "moves/move.h"
+#include "position/rays.h"
 
 namespace {
 
@@ -17,39 +18,32 @@ inline bool is_own(int piece, bool white) {
     return piece != EMPTY && is_white(piece) == white;
 }
 
-inline void generate_steps(int from, int directions, bool white) {
+inline void generate_targets(int from, const Targets& targets, bool white) {
     const uint8_t* board = position.board;
-    for (; directions; directions &= directions - 1) {
-        const int to = from + step_offset[directions & -directions];
+    for (int i = 0; i < targets.count; i++) {
+        const int to = targets.squares[i];
         if (!is_own(board[to], white)) push_move(from, to);
     }
 }
 
-inline void generate_jumps(int from, int jumps, bool white) {
+// A ray goes on over empty squares to the edge; it ends at the first piece,
+// which it takes when it is the opponent's.
+inline void generate_ray(int from, const Ray& ray, bool white) {
     const uint8_t* board = position.board;
-    for (; jumps; jumps &= jumps - 1) {
-        const int to = from + jump_offset[jumps & -jumps];
-        if (!is_own(board[to], white)) push_move(from, to);
+    for (int i = 0; i < ray.length; i++) {
+        const int to = ray.squares[i];
+        if (board[to] != EMPTY) {
+            if (!is_own(board[to], white)) push_move(from, to);
+            return;
+        }
+        push_move(from, to);
     }
 }
 
-// A ray goes on over empty squares while the board continues; it ends at
-// the first piece, which it takes when it is the opponent's.
-inline void generate_rays(int from, int directions, bool white) {
-    const uint8_t* board = position.board;
-    for (; directions; directions &= directions - 1) {
-        const int d = directions & -directions;
-        const int offset = step_offset[d];
-        int to = from;
-        do {
-            to += offset;
-            if (board[to] != EMPTY) {
-                if (!is_own(board[to], white)) push_move(from, to);
-                break;
-            }
-            push_move(from, to);
-        } while (king_steps[to] & d);
-    }
+// Direction indexes (bit 1 << i) from first to last, stepping by step:
+// 0 and 1 for a queen, 0 and 2 for a rook, 1 and 2 for a bishop.
+inline void generate_rays(int from, int first, int step, bool white) {
+    for (int i = first; i < 8; i += step) generate_ray(from, RAYS.of[from][i], white);
 }
 
 // Pawns. forward is +1 for white and -1 for black; a double step is flagged
@@ -143,35 +137,30 @@ void generate_moves(uint16_t threshold) {
     key_threshold = threshold;
     const uint8_t* board = position.board;
     const bool white = side_to_move() == 0;
-    for (int s = 0; s < 64; s++) {
+    for (uint64_t occupied = occupied_squares(); occupied; occupied &= occupied - 1) {
+        const int s = __builtin_ctzll(occupied);
         const int piece = board[s];
-        if (!is_own(piece, white)) continue;
+        if (is_white(piece) != white) continue;
         switch (piece) {
         case WHITE_KING:
         case BLACK_KING:
-            if (knightmate)
-                generate_jumps(s, knight_jumps[s], white);
-            else
-                generate_steps(s, king_steps[s], white);
+            generate_targets(s, knightmate ? JUMP_TARGETS.of[s] : STEP_TARGETS.of[s], white);
             break;
         case WHITE_KNIGHT:
         case BLACK_KNIGHT:
-            if (knightmate)
-                generate_steps(s, king_steps[s], white);
-            else
-                generate_jumps(s, knight_jumps[s], white);
+            generate_targets(s, knightmate ? STEP_TARGETS.of[s] : JUMP_TARGETS.of[s], white);
             break;
         case WHITE_QUEEN:
         case BLACK_QUEEN:
-            generate_rays(s, king_steps[s], white);
+            generate_rays(s, 0, 1, white);
             break;
         case WHITE_ROOK:
         case BLACK_ROOK:
-            generate_rays(s, king_steps[s] & ORTHOGONAL, white);
+            generate_rays(s, 0, 2, white);
             break;
         case WHITE_BISHOP:
         case BLACK_BISHOP:
-            generate_rays(s, king_steps[s] & DIAGONAL, white);
+            generate_rays(s, 1, 2, white);
             break;
         default:
             generate_pawn(s, white);

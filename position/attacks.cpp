@@ -9,6 +9,7 @@
 #include <cstring>
 
 #include "position/position.h"
+#include "position/rays.h"
 
 AttackMaps white_maps, black_maps;
 AttackMaps* side_maps = &white_maps;
@@ -21,44 +22,33 @@ constexpr int WHITE_PAWN_TAKES_LEFT = 128;  // -7: one file left, one rank up
 constexpr int BLACK_PAWN_TAKES_RIGHT = 8;   // +7: one file right, one rank down
 constexpr int BLACK_PAWN_TAKES_LEFT = 32;   // -9: one file left, one rank down
 
-// The squares one step or jump away from each square, listed once from the
-// masks so that the hot loop only reads them: a knight on b1 lists a3, c3
-// and d2.
-struct Targets {
-    uint8_t count;
-    uint8_t squares[8];
-};
-struct TargetTable {
-    Targets of[64];
-};
-constexpr TargetTable list_targets(const uint8_t (&masks)[64], const int8_t (&offsets)[129]) {
-    TargetTable table{};
-    for (int s = 0; s < 64; s++)
-        for (int bit = 1; bit < 256; bit <<= 1)
-            if (masks[s] & bit) {
-                Targets& t = table.of[s];
-                t.squares[t.count++] = uint8_t(s + offsets[bit]);
-            }
-    return table;
-}
-constexpr TargetTable STEP_TARGETS = list_targets(king_steps, step_offset);
-constexpr TargetTable JUMP_TARGETS = list_targets(knight_jumps, jump_offset);
-
 inline void add_targets(AttackMaps& maps, const Targets& targets) {
     for (int i = 0; i < targets.count; i++) maps.attacks[targets.squares[i]]++;
 }
 
 // Each ray includes the first occupied square and stops behind it.
-inline void add_rays(AttackMaps& maps, int square, int directions, const uint8_t* board) {
-    for (; directions; directions &= directions - 1) {
-        const int d = directions & -directions;
-        const int offset = step_offset[d];
-        int t = square;
-        do {
-            t += offset;
-            maps.attacks[t]++;
-        } while (board[t] == EMPTY && (king_steps[t] & d));
+inline void add_ray(AttackMaps& maps, const Ray& ray, const uint8_t* board) {
+    for (int i = 0; i < ray.length; i++) {
+        const int t = ray.squares[i];
+        maps.attacks[t]++;
+        if (board[t] != EMPTY) break;
     }
+}
+
+inline void add_rook_rays(AttackMaps& maps, int square, const uint8_t* board) {
+    const Ray* rays = RAYS.of[square];
+    add_ray(maps, rays[0], board);
+    add_ray(maps, rays[2], board);
+    add_ray(maps, rays[4], board);
+    add_ray(maps, rays[6], board);
+}
+
+inline void add_bishop_rays(AttackMaps& maps, int square, const uint8_t* board) {
+    const Ray* rays = RAYS.of[square];
+    add_ray(maps, rays[1], board);
+    add_ray(maps, rays[3], board);
+    add_ray(maps, rays[5], board);
+    add_ray(maps, rays[7], board);
 }
 
 }  // namespace
@@ -105,15 +95,16 @@ void compute_attacks() {
             break;
         case WHITE_ROOK:
         case BLACK_ROOK:
-            add_rays(maps, s, king_steps[s] & ORTHOGONAL, board);
+            add_rook_rays(maps, s, board);
             break;
         case WHITE_BISHOP:
         case BLACK_BISHOP:
-            add_rays(maps, s, king_steps[s] & DIAGONAL, board);
+            add_bishop_rays(maps, s, board);
             break;
         case WHITE_QUEEN:
         case BLACK_QUEEN:
-            add_rays(maps, s, king_steps[s], board);
+            add_rook_rays(maps, s, board);
+            add_bishop_rays(maps, s, board);
             break;
         default:  // a byte that is no piece code attacks nothing
             break;
