@@ -1,0 +1,87 @@
+// Shared pieces of the fuzz targets: a quiet standard output, a fixed
+// calendar time, putting the engine back into its start-up state, and a
+// check that stops the run with a message when an invariant breaks.
+#pragma once
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "book/book.h"
+#include "moves/move.h"
+#include "search/search.h"
+#include "shell/settings.h"
+
+// `new` seeds the generator from the calendar time; a fixed time makes every
+// input replay the same way. The program's own tests pin it to the same
+// second through a preloaded shim.
+extern "C" time_t time(time_t* result) {
+    const time_t fixed = 1700000000;
+    if (result != nullptr) *result = fixed;
+    return fixed;
+}
+
+// The engine prints everything on standard output, which would only slow
+// the fuzzer down. FUZZ_SHOW_OUTPUT=1 keeps it, for replaying one input.
+inline void silence_engine_output() {
+    const char* show = std::getenv("FUZZ_SHOW_OUTPUT");
+    if (show != nullptr && show[0] == '1') {
+        std::setvbuf(stdout, nullptr, _IONBF, 0);
+        return;
+    }
+    if (std::freopen("/dev/null", "w", stdout) == nullptr) std::abort();
+}
+
+// Reports a broken invariant on standard error and aborts, which the fuzzer
+// records as a crash with this input.
+[[noreturn]] inline void invariant_broken(const char* what) {
+    std::fprintf(stderr, "invariant broken: %s\n", what);
+    std::fflush(stdout);
+    std::abort();
+}
+
+// Whether the slot table may hold anything: it is cleared again only then,
+// since clearing its 64,000,000 bytes costs more than most inputs.
+inline bool slot_table_used = true;
+
+// The state a fresh process has once start-up has run: keys drawn from
+// state 1, normal chess (or Knightmate), the start position (or fen),
+// empty stacks and tables, every setting at its start value.
+inline void reset_engine_state(const char* fen = START_FEN, int variant_knightmate = 0) {
+    random_state = 1;
+    init_keys();
+    knightmate = variant_knightmate;
+    ply = 0;
+    std::memset(hash_history, 0, sizeof hash_history);
+    std::memset(undo_stack, 0, sizeof undo_stack);
+    std::memset(pv_stack, 0, sizeof pv_stack);
+    pv_top = 0;
+    if (!setup_fen(fen)) invariant_broken("the fixed position of the harness is no FEN");
+    book_count = 0;
+    if (slot_table_used) clear_slot_table();
+    slot_table_used = false;
+    std::memset(history_table, 0, sizeof history_table);
+    max_depth = START_MAX_DEPTH;
+    time_budget = START_TIME_BUDGET;
+    post_thinking = 1;
+    computer_side[0] = computer_side[1] = 0;
+    last_root_score = 0;
+    xboard_mode = 0;
+    book_enabled = 1;
+    book_option = 0;
+    clock_centiseconds = 0;
+    increment_seconds = 0;
+}
+
+// Copies the bytes of the game that make and unmake must restore.
+struct Snapshot {
+    Position position;
+    int ply, undo_top, move_top;
+
+    static Snapshot take() { return {::position, ::ply, ::undo_top, ::move_top}; }
+    bool operator==(const Snapshot& other) const {
+        return std::memcmp(&position, &other.position, sizeof position) == 0 && ply == other.ply &&
+               undo_top == other.undo_top && move_top == other.move_top;
+    }
+};
