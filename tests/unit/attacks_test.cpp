@@ -1,0 +1,254 @@
+// The attack and pawn maps: counts per square, king squares, pawns per
+// file, and the side pointers, checked against values worked out by hand
+// and against a plain coordinate walk written here.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "board_helpers.h"
+#include "test_support.h"
+
+using helpers::sq;
+
+namespace {
+
+// The maps worked out with file and rank coordinates, one piece at a time.
+struct ReferenceMaps {
+    int attacks[2][64] = {};
+    int king[2] = {};
+    int pawns[2][10] = {};
+};
+
+ReferenceMaps reference_maps() {
+    ReferenceMaps maps;
+    const int king_steps_df[8] = {0, 1, 1, 1, 0, -1, -1, -1}, king_steps_dr[8] = {1, 1, 0, -1, -1, -1, 0, 1};
+    const int jumps_df[8] = {1, 2, 2, 1, -1, -2, -2, -1}, jumps_dr[8] = {2, 1, -1, -2, -2, -1, 1, 2};
+    for (int s = 0; s < 64; s++) {
+        const int piece = position.board[s];
+        if (piece == EMPTY) continue;
+        const int colour = piece <= WHITE_PAWN ? 0 : 1;
+        const int kind = colour == 0 ? piece : piece - 6;
+        const int file = s / 8, rank = s % 8;
+        auto on_board = [](int f, int r) { return f >= 0 && f < 8 && r >= 0 && r < 8; };
+        auto add = [&](int df, int dr) {
+            if (on_board(file + df, rank + dr)) maps.attacks[colour][(file + df) * 8 + rank + dr]++;
+        };
+        auto slide = [&](int df, int dr) {
+            for (int f = file + df, r = rank + dr; on_board(f, r); f += df, r += dr) {
+                maps.attacks[colour][f * 8 + r]++;
+                if (position.board[f * 8 + r] != EMPTY) break;
+            }
+        };
+        auto steps = [&] {
+            for (int d = 0; d < 8; d++) add(king_steps_df[d], king_steps_dr[d]);
+        };
+        auto jumps = [&] {
+            for (int d = 0; d < 8; d++) add(jumps_df[d], jumps_dr[d]);
+        };
+        switch (kind) {
+        case WHITE_KING:
+            maps.king[colour] = s;
+            if (knightmate) jumps(); else steps();
+            break;
+        case WHITE_KNIGHT:
+            if (knightmate) steps(); else jumps();
+            break;
+        case WHITE_PAWN:
+            maps.pawns[colour][file + 1]++;
+            add(-1, colour == 0 ? 1 : -1);
+            add(1, colour == 0 ? 1 : -1);
+            break;
+        default:
+            for (int d = 0; d < 8; d++) {
+                const bool straight = king_steps_df[d] == 0 || king_steps_dr[d] == 0;
+                if (kind == WHITE_QUEEN || (kind == WHITE_ROOK) == straight)
+                    slide(king_steps_df[d], king_steps_dr[d]);
+            }
+            break;
+        }
+    }
+    return maps;
+}
+
+void expect_maps_match_reference(const std::string& context) {
+    const ReferenceMaps expected = reference_maps();
+    const AttackMaps* maps[2] = {&white_maps, &black_maps};
+    for (int colour = 0; colour < 2; colour++) {
+        const std::string who = context + (colour == 0 ? " white" : " black");
+        for (int s = 0; s < 64; s++)
+            EXPECT_EQ(maps[colour]->attacks[s], expected.attacks[colour][s]) << who << " attacks on square " << s;
+        EXPECT_EQ(maps[colour]->king, expected.king[colour]) << who << " king";
+        for (int i = 0; i < 10; i++)
+            EXPECT_EQ(maps[colour]->pawns[i], expected.pawns[colour][i]) << who << " pawns " << i;
+    }
+}
+
+}  // namespace
+
+TEST(AttackMaps, StartPosition) {
+    reset_engine();
+    compute_attacks();
+    struct Count {
+        const AttackMaps* maps;
+        const char* square;
+        int count;
+    };
+    const Count counts[] = {
+        {&white_maps, "f3", 3}, {&white_maps, "d2", 4}, {&white_maps, "e2", 4}, {&white_maps, "e4", 0},
+        {&white_maps, "a1", 0}, {&white_maps, "c3", 3}, {&black_maps, "f6", 3}, {&black_maps, "e7", 4},
+        {&black_maps, "e2", 0}, {&black_maps, "d5", 0},
+    };
+    for (const Count& c : counts)
+        EXPECT_EQ(c.maps->attacks[sq(c.square)], c.count)
+            << (c.maps == &white_maps ? "white " : "black ") << c.square;
+    EXPECT_EQ(white_maps.king, 32);
+    EXPECT_EQ(black_maps.king, 39);
+    for (const AttackMaps* maps : {&white_maps, &black_maps}) {
+        EXPECT_EQ(maps->pawns[0], 0);
+        EXPECT_EQ(maps->pawns[9], 0);
+        for (int file = 1; file <= 8; file++) EXPECT_EQ(maps->pawns[file], 1) << "pawns " << file;
+    }
+    EXPECT_EQ(side_maps, &white_maps);
+    EXPECT_EQ(xside_maps, &black_maps);
+}
+
+TEST(AttackMaps, SidePointersFollowTheParityOfPly) {
+    reset_engine("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
+    compute_attacks();
+    EXPECT_EQ(side_maps, &black_maps);
+    EXPECT_EQ(xside_maps, &white_maps);
+    ply = 2;
+    compute_attacks();
+    EXPECT_EQ(side_maps, &white_maps);
+    EXPECT_EQ(xside_maps, &black_maps);
+}
+
+// The royal piece on e1 jumps like a knight; the pieces on b1 and g1 step
+// like kings.
+TEST(AttackMaps, KnightmateStartPosition) {
+    reset_engine(START_FEN, 1);
+    compute_attacks();
+    EXPECT_EQ(white_maps.attacks[sq("d3")], 3);
+    EXPECT_EQ(white_maps.attacks[sq("f3")], 3);
+    EXPECT_EQ(white_maps.attacks[sq("c2")], 3);
+    EXPECT_EQ(white_maps.attacks[sq("a2")], 2);
+    EXPECT_EQ(white_maps.attacks[sq("a3")], 1);  // the b2 pawn; b1 does not jump there
+    EXPECT_EQ(white_maps.attacks[sq("d2")], 2);  // bishop and queen only
+    EXPECT_EQ(white_maps.king, 32);
+    EXPECT_EQ(black_maps.king, 39);
+}
+
+TEST(AttackMaps, RayEndsAtTheFirstPieceItReaches) {
+    struct Case {
+        const char* fen;
+        const char* square;
+        int count;
+    };
+    const Case cases[] = {
+        // Own pawn on a2: counted, nothing above it.
+        {"4k3/8/8/8/8/8/P7/R3K3 w - -", "a2", 1},
+        {"4k3/8/8/8/8/8/P7/R3K3 w - -", "a3", 0},
+        {"4k3/8/8/8/8/8/P7/R3K3 w - -", "a8", 0},
+        {"4k3/8/8/8/8/8/P7/R3K3 w - -", "d1", 2},
+        {"4k3/8/8/8/8/8/P7/R3K3 w - -", "e1", 1},
+        {"4k3/8/8/8/8/8/P7/R3K3 w - -", "f1", 1},
+        // Enemy queen on a5: counted, nothing behind it.
+        {"4k3/8/8/q7/8/8/8/R3K3 w - -", "a2", 1},
+        {"4k3/8/8/q7/8/8/8/R3K3 w - -", "a4", 1},
+        {"4k3/8/8/q7/8/8/8/R3K3 w - -", "a5", 1},
+        {"4k3/8/8/q7/8/8/8/R3K3 w - -", "a6", 0},
+    };
+    for (const Case& c : cases) {
+        reset_engine(c.fen);
+        compute_attacks();
+        EXPECT_EQ(white_maps.attacks[sq(c.square)], c.count) << c.fen << " " << c.square;
+    }
+}
+
+// Without a white king the king field is 0, so the check test reads a1.
+TEST(AttackMaps, MissingKingGivesSquareZero) {
+    reset_engine("r3k3/8/8/8/8/8/8/8 w - -");
+    compute_attacks();
+    EXPECT_EQ(white_maps.king, 0);
+    EXPECT_EQ(black_maps.king, sq("e8"));
+    EXPECT_TRUE(side_in_check());
+    reset_engine("4k3/8/8/8/8/8/8/8 w - -");
+    compute_attacks();
+    EXPECT_FALSE(side_in_check());
+}
+
+// With several king-coded pieces the scan upward keeps the highest square.
+TEST(AttackMaps, SeveralKingsKeepTheHighestSquare) {
+    reset_engine("K6K/8/8/8/8/8/8/K6k w - -");
+    compute_attacks();
+    EXPECT_EQ(white_maps.king, sq("h8"));
+    EXPECT_EQ(black_maps.king, sq("h1"));
+}
+
+TEST(AttackMaps, PawnsPerFile) {
+    reset_engine("4k3/p6p/3p4/8/3P4/3P4/P5PP/4K3 w - -");
+    compute_attacks();
+    const int white[10] = {0, 1, 0, 0, 2, 0, 0, 1, 1, 0};
+    const int black[10] = {0, 1, 0, 0, 1, 0, 0, 0, 1, 0};
+    for (int i = 0; i < 10; i++) {
+        EXPECT_EQ(white_maps.pawns[i], white[i]) << "white pawns " << i;
+        EXPECT_EQ(black_maps.pawns[i], black[i]) << "black pawns " << i;
+    }
+    // Pawns on the edge files attack one square only.
+    EXPECT_EQ(white_maps.attacks[sq("b3")], 1);
+    EXPECT_EQ(white_maps.attacks[sq("g3")], 1);
+    EXPECT_EQ(black_maps.attacks[sq("b6")], 1);
+    EXPECT_EQ(black_maps.attacks[sq("g6")], 1);
+}
+
+// Pawns on their own last rank cannot come from a FEN, but written straight
+// onto the board they must not spill into the king or pawn fields.
+TEST(AttackMaps, PawnsOnTheLastRankStayInsideTheMaps) {
+    reset_engine("4k3/8/8/8/8/8/8/4K3 w - -");
+    position.board[sq("g8")] = WHITE_PAWN;
+    position.board[sq("h8")] = WHITE_PAWN;
+    position.board[sq("b1")] = BLACK_PAWN;
+    position.board[sq("a1")] = BLACK_PAWN;
+    compute_attacks();
+    EXPECT_EQ(white_maps.king, sq("e1"));
+    EXPECT_EQ(black_maps.king, sq("e8"));
+    EXPECT_EQ(white_maps.pawns[7], 1);
+    EXPECT_EQ(white_maps.pawns[8], 1);
+    EXPECT_EQ(white_maps.pawns[9], 0);
+    EXPECT_EQ(black_maps.pawns[0], 0);
+    EXPECT_EQ(black_maps.pawns[1], 1);
+    EXPECT_EQ(black_maps.pawns[2], 1);
+}
+
+TEST(AttackMaps, AgreeWithACoordinateWalk) {
+    const std::pair<const char*, int> positions[] = {
+        {START_FEN, 0},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 0},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 0},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 0},
+        {"Q6Q/1q4q1/2B2b2/3NN3/3nn3/2R2r2/1K4k1/Q6q b - -", 0},
+        {"Q6Q/1q4q1/2B2b2/3NN3/3nn3/2R2r2/1K4k1/Q6q b - -", 1},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
+    };
+    for (const auto& [fen, variant] : positions) {
+        reset_engine(fen, variant);
+        compute_attacks();
+        expect_maps_match_reference(std::string(fen) + (variant ? " knightmate" : ""));
+    }
+}
+
+TEST(AttackMaps, MakeAndUnmakeLeaveTheMapsAlone) {
+    reset_engine("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
+    compute_attacks();
+    const AttackMaps white = white_maps, black = black_maps;
+    const AttackMaps* side = side_maps;
+    for (Move move : {CASTLE_WHITE_SHORT, helpers::mv("e5f7"), helpers::mv("d5e6")}) {
+        make_move(move);
+        unmake_move();
+        EXPECT_EQ(std::memcmp(&white, &white_maps, sizeof white), 0) << helpers::name_of(move);
+        EXPECT_EQ(std::memcmp(&black, &black_maps, sizeof black), 0) << helpers::name_of(move);
+        EXPECT_EQ(side_maps, side);
+    }
+}
