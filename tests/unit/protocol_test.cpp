@@ -1,0 +1,258 @@
+// The xboard protocol commands: the time budget from st, time and level,
+// the variants, ping, result, the feature answers and the commands that do
+// nothing. Each line goes through the command table as the loop sends it.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "shell/commands.h"
+#include "shell/settings.h"
+#include "test_support.h"
+
+namespace {
+
+// Runs one line as the command loop does: the row of its first word, or
+// the move handler.
+std::string run(const char* line) {
+    const char* p = line;
+    while (*p == ' ') p++;
+    const std::string word(p, std::strcspn(p, " \r"));
+    const Command* row = command_table;
+    while (row->name && word != row->name) row++;
+    testing::internal::CaptureStdout();
+    row->handler(line);
+    return testing::internal::GetCapturedStdout();
+}
+
+// Every setting a protocol command may touch.
+struct Settings {
+    int64_t budget;
+    int depth, clock, increment, post, knightmate, book_enabled, xboard, white, black;
+
+    static Settings now() {
+        return {time_budget,    max_depth, clock_centiseconds, increment_seconds, post_thinking,
+                ::knightmate,   ::book_enabled, xboard_mode,     computer_side[0],  computer_side[1]};
+    }
+    bool operator==(const Settings&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Settings& s) {
+    return out << "budget " << s.budget << " depth " << s.depth << " clock " << s.clock << " increment "
+               << s.increment << " post " << s.post << " knightmate " << s.knightmate << " book "
+               << s.book_enabled << " xboard " << s.xboard << " sides " << s.white << s.black;
+}
+
+class Protocol : public testing::Test {
+protected:
+    void SetUp() override { restore(); }
+    void TearDown() override { restore(); }
+    static void restore() {
+        reset_engine();
+        clock_centiseconds = 0;
+        increment_seconds = 0;
+        book_enabled = 1;
+        xboard_mode = 0;
+    }
+};
+
+TEST_F(Protocol, TimeCommandsSetTheBudget) {
+    constexpr int64_t KEPT = START_TIME_BUDGET;
+    struct Case {
+        const char* lines[3];
+        int64_t budget;
+        int depth, clock, increment;
+    };
+    const Case cases[] = {
+        {{"st 5"}, 5000, 32, 0, 0},
+        {{"sd 3", "st 5"}, 5000, 32, 0, 0},  // replaces the depth sd set
+        {{" st 5"}, 5000, 32, 0, 0},         // the number after the first word
+        {{"st"}, KEPT, 32, 0, 0},
+        {{"st x"}, KEPT, 32, 0, 0},
+        {{"st 0"}, 0, 32, 0, 0},
+        {{"st -2"}, -2000, 32, 0, 0},
+        {{"st 99999999999"}, int64_t(INT_MAX) * 1000, 32, 0, 0},
+        // A fortieth of the clock, turned into milliseconds after the division.
+        {{"time 400"}, 100, 32, 400, 0},
+        {{"time 439"}, 100, 32, 439, 0},
+        {{"time 39"}, 0, 32, 39, 0},
+        {{"time -120"}, -30, 32, -120, 0},
+        {{"time  +400"}, 100, 32, 400, 0},
+        {{"level 40 5 2", "time 30000"}, 9500, 32, 30000, 2},
+        {{"level 40 5 2", "time -120"}, 1970, 32, -120, 2},
+        // Without a number the budget comes from the clock as it stands.
+        {{"time 400", "time"}, 100, 32, 400, 0},
+        {{"time 400", "level 0 800 1", "time x"}, 1200, 32, 800, 1},
+        // The line must begin with the word itself.
+        {{"time 400", " time 800"}, 100, 32, 400, 0},
+        {{"time 99999999999"}, int64_t(INT_MAX / 40) * 10, 32, INT_MAX, 0},
+        {{"time -99999999999"}, int64_t(INT_MIN / 40) * 10, 32, INT_MIN, 0},
+        {{"level 0 0 99999999999", "time 99999999999"}, int64_t(INT_MAX) * 1000 + int64_t(INT_MAX / 40) * 10, 32,
+         INT_MAX, INT_MAX},
+        // level stores the clock from its first and second number and the
+        // increment from its third; the budget waits for the next time.
+        {{"level 40 5 0"}, KEPT, 4, 5, 0},
+        {{"level 40 5 3"}, KEPT, 4, 5, 3},
+        {{"level 40"}, KEPT, 4, 40, 0},
+        {{"level"}, KEPT, 4, 0, 0},
+        {{"level 40 5 7", "level 40 5:30 3"}, KEPT, 4, 5, 7},  // stops at the colon
+        {{"level 40 5 7", "level 40 x 3"}, KEPT, 4, 40, 7},
+        {{"level 40 5 7", " level 30 2 1"}, KEPT, 4, 5, 7},
+        {{"st 5", "level 40 5 0"}, 5000, 32, 5, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.lines[0] << " | " << (c.lines[1] ? c.lines[1] : "")
+                                        << " | " << (c.lines[2] ? c.lines[2] : ""));
+        restore();
+        for (const char* line : c.lines) {
+            if (!line) continue;
+            const std::string out = run(line);
+            if (std::strncmp(line, "sd", 2) != 0) {
+                EXPECT_EQ(out, "") << line;
+            }
+        }
+        EXPECT_EQ(time_budget, c.budget);
+        EXPECT_EQ(max_depth, c.depth);
+        EXPECT_EQ(clock_centiseconds, c.clock);
+        EXPECT_EQ(increment_seconds, c.increment);
+    }
+}
+
+TEST_F(Protocol, VariantLinesMustMatchWhole) {
+    struct Case {
+        const char* line;
+        const char* output;
+        int knightmate, book_enabled;  // after the line
+    };
+    // Each line is sent once with Knightmate on and once with it off.
+    const Case known[] = {
+        {"variant knightmate", "[variant = knightmate]\n", 1, 0},
+        {"variant normal", "[variant = normal]\n", 0, 1},
+        {"variant nocastle", "[variant = nocastle]\n", 0, 1},
+    };
+    const char* unknown[] = {"variant  knightmate", "variant knightmate ", " variant knightmate",
+                             "variant normal\r",    "variant Normal",      "variant",
+                             "variant suicide",     "variant normal x"};
+    for (int from_knightmate : {0, 1}) {
+        for (const Case& c : known) {
+            SCOPED_TRACE(c.line);
+            restore();
+            knightmate = from_knightmate;
+            book_enabled = !from_knightmate;
+            run("fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
+            const Position before = position;
+            EXPECT_EQ(run(c.line), c.output);
+            EXPECT_EQ(knightmate, c.knightmate);
+            EXPECT_EQ(book_enabled, c.book_enabled);
+            EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0) << "the position and its rights stay";
+        }
+        for (const char* line : unknown) {
+            SCOPED_TRACE(testing::Message() << '"' << line << '"');
+            restore();
+            knightmate = from_knightmate;
+            book_enabled = !from_knightmate;
+            EXPECT_EQ(run(line), "unknown variant\n");
+            EXPECT_EQ(knightmate, from_knightmate);
+            EXPECT_EQ(book_enabled, !from_knightmate);
+        }
+    }
+}
+
+TEST_F(Protocol, AnswersAndSilentCommands) {
+    const std::string features =
+        "feature draw=1\nfeature ping=0\nfeature myname=\"Ostrel 1.4.5 by Vardolin\"\nfeature time=1\n"
+        "feature colors=1\nfeature sigint=0\nfeature sigterm=0\n"
+        "feature variants=\"knightmate,normal,nocastle\"\nfeature random=0\nfeature setboard=1\n"
+        "feature analyze=1\nfeature pause=0\nfeature reuse=0\nfeature memory=0\nfeature done=1\n";
+    struct Case {
+        const char* line;
+        std::string output;
+    };
+    const Case cases[] = {
+        {"ping 7", "pong 7\n"},
+        {"ping", "pong 0\n"},
+        {"ping x", "pong 0\n"},
+        {"ping -3", "pong -3\n"},
+        {"ping 99999999999", "pong 2147483647\n"},
+        {"protover 2", features},
+        {"protover 3", ""},
+        {"protover 2 ", ""},
+        {" protover 2", ""},
+        {"protover 2\r", ""},
+        {"protover", ""},
+        {"accepted", "feature accepted\n"},
+        {"accepted draw", ""},
+        {"accepted ", ""},
+        {"rejected", "feature rejected\n"},
+        {"rejected ping", ""},
+        {"otim 30000", ""},
+        {"otim", ""},
+        {"hard", ""},
+        {"easy", ""},
+        {"random", ""},
+        {"computer", ""},
+        {"memory 64", ""},
+        {".", ""},
+        {"?", ""},
+        {"? now", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << '"' << c.line << '"');
+        restore();
+        computer_side[0] = 1;
+        const Settings before = Settings::now();
+        EXPECT_EQ(run(c.line), c.output);
+        EXPECT_EQ(Settings::now(), before);
+    }
+}
+
+TEST_F(Protocol, XboardSwitchesToProtocolMode) {
+    EXPECT_EQ(run("xboard"), "feature done=0\n");
+    EXPECT_EQ(xboard_mode, 1);
+    EXPECT_EQ(run("xboard"), "feature done=0\n");
+    EXPECT_EQ(xboard_mode, 1);
+}
+
+TEST_F(Protocol, ResultStopsTheComputerOnBothSides) {
+    for (const char* line : {"result 1-0 {White mates}", "result 1/2-1/2", "result *", "result"}) {
+        SCOPED_TRACE(line);
+        restore();
+        run("e2e4");
+        const Position before = position;
+        computer_side[0] = computer_side[1] = 1;
+        EXPECT_EQ(run(line), "");
+        EXPECT_EQ(computer_side[0], 0);
+        EXPECT_EQ(computer_side[1], 0);
+        EXPECT_EQ(ply, 1);
+        EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0);
+    }
+}
+
+TEST_F(Protocol, PostAndNopostSwitchTheVariation) {
+    EXPECT_EQ(run("nopost"), "");
+    EXPECT_EQ(post_thinking, 0);
+    EXPECT_EQ(run("nopost"), "");
+    EXPECT_EQ(post_thinking, 0);
+    EXPECT_EQ(run("post"), "");
+    EXPECT_EQ(post_thinking, 1);
+}
+
+// The settings the protocol changes are not reset by a new game.
+TEST_F(Protocol, NewGameKeepsTheTimeControl) {
+    run("level 40 5 2");
+    run("time 30000");
+    run("nopost");
+    run("variant knightmate");
+    const Settings before = Settings::now();
+    run("new");
+    Settings after = Settings::now();
+    EXPECT_EQ(after.white, 0);
+    EXPECT_EQ(after.black, 1);
+    after.white = before.white;
+    after.black = before.black;
+    EXPECT_EQ(after, before);
+}
+
+}  // namespace
