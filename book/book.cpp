@@ -91,12 +91,13 @@ Move book_probe() {
 
     // Candidates from the highest move code down. Only legal moves are
     // offered: a record can come from another variant or a hash collision.
+    // A record without weight is passed over, so the sum is never zero.
     int64_t sum = 0;
     Move chosen = NO_MOVE;
     bool first = true;
     for (int i = lo; i >= 0 && record(i).hash == hash; i--) {
         const BookEntry entry = record(i);
-        if (!is_legal_move(entry.move)) continue;
+        if (entry.count == 0 || !is_legal_move(entry.move)) continue;
         printf("%s (%d)", first ? "book:" : ",", int(entry.count));
         first = false;
         print_san(entry.move);

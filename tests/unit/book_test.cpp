@@ -226,6 +226,25 @@ TEST_F(Book, ProbeSkipsRecordsThatAreNotLegalHere) {
     EXPECT_EQ(book_count, 2) << "the probe itself drops nothing";
 }
 
+// A record without weight (only a hand-made table can hold one) is passed
+// over like an illegal one, so the running sum never divides by zero.
+TEST_F(Book, ProbeSkipsRecordsWithoutWeight) {
+    const uint32_t start = position_hash();
+    book_count = 0;
+    slot_table[book_count++].book = {start, named("e4"), 0};
+    slot_table[book_count++].book = {start, named("d4"), 2};
+    book_merge();
+    random_state = 5;
+    std::string printed;
+    EXPECT_EQ(probe(&printed), named("d4"));
+    EXPECT_EQ(printed, "book: (2)d4\n");
+    EXPECT_EQ(random_state, steps_from(5, 1));
+
+    slot_table[1].book.count = 0;
+    EXPECT_EQ(probe(&printed), NO_MOVE);
+    EXPECT_EQ(printed, "\n");
+}
+
 TEST_F(Book, ProbeOutsideTheBook) {
     std::string printed;
     EXPECT_EQ(probe(&printed), NO_MOVE);
