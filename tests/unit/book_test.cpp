@@ -240,7 +240,7 @@ TEST_F(Book, ProbeSkipsRecordsWithoutWeight) {
     EXPECT_EQ(printed, "book: (2)d4\n");
     EXPECT_EQ(random_state, steps_from(5, 1));
 
-    slot_table[1].book.count = 0;
+    for (int i = 0; i < book_count; i++) slot_table[i].book.count = 0;
     EXPECT_EQ(probe(&printed), NO_MOVE);
     EXPECT_EQ(printed, "\n");
 }
