@@ -1,11 +1,11 @@
 // Attack and pawn maps.
 //
 // One pass over the occupied squares: each piece adds 1 to every square it
-// attacks, own pieces included. Every target comes from a direction mask of
-// the origin square and its offset, so no square outside the board is ever
-// formed; a pawn on its own last rank (which the FEN reader refuses anyway)
-// attacks nothing off the board either, since the masks lack those
-// directions.
+// attacks, own pieces included. Every target comes from the direction masks
+// (directly for pawns, through the lists of rays.h for the other pieces), so
+// no square outside the board is ever formed; a pawn on its own last rank
+// (which the FEN reader refuses anyway) attacks nothing off the board
+// either, since the masks lack those directions.
 #include <cstring>
 
 #include "position/position.h"
