@@ -6,6 +6,15 @@
 # main) are compiled once into OUTPUT_DIR/obj and linked into each target,
 # so no build system change is needed. Needs clang++ and the libFuzzer
 # runtime (Debian: clang, libclang-rt-14-dev).
+#
+# Fuzzing one target for half an hour from its seeds (new inputs go to the
+# first folder, the seeds are only read):
+#   mkdir -p work && OUT/fuzz_fen -max_total_time=1800 -timeout=10 \
+#     -dict=tests/fuzz/fen.dict work tests/fuzz/corpus/fuzz_fen
+# Replaying a reproducer with the engine's output shown:
+#   FUZZ_SHOW_OUTPUT=1 OUT/fuzz_commands tests/fuzz/regressions/fuzz_commands/FILE
+# Reproducers live in tests/fuzz/regressions/TARGET/; fuzz_smoke.sh replays
+# them all.
 set -euo pipefail
 
 out=${1:?usage: build.sh OUTPUT_DIR [SOURCE_DIR]}

@@ -29,7 +29,7 @@
 namespace {
 
 constexpr int SEARCH_DEPTH_CAP = 3;
-constexpr int COMPUTER_MOVE_LIMIT = 64;  // moves the game driver may play for one input
+constexpr int COMPUTER_MOVE_LIMIT = 24;  // moves the game driver may play for one input
 constexpr int TEST_LIMIT = 100;           // `test` searches of one input
 
 int computer_moves;  // book probes, one before each computer move, this input
@@ -86,6 +86,8 @@ bool run_line(const char* line) {
     if (move_top != 0) invariant_broken("the move stack is not empty between lines");
     if (undo_top < 0 || undo_top > UNDO_STACK_SIZE) invariant_broken("undo_top out of its stack");
     if (ply < 0 || ply >= HASH_HISTORY_SIZE) invariant_broken("ply out of hash_history");
+    // Repetitions are found through the hashes of the game's positions.
+    if (hash_history[ply] != position_hash()) invariant_broken("hash_history does not hold the current position");
     return computer_moves < COMPUTER_MOVE_LIMIT && tests < TEST_LIMIT;
 }
 

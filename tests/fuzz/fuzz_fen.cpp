@@ -6,7 +6,9 @@
 // castling right without its rook), in which the attack maps, the
 // generator, make and unmake, the evaluation and the move printers must all
 // stay inside their tables: a perft to depth 2 walks every legal move and
-// reply, checking that each unmake restores the position and the stack tops.
+// reply, checking that each unmake restores the position and the stack tops
+// and that the attack maps of every position agree with a square-by-square
+// count.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,6 +17,68 @@
 namespace {
 
 constexpr size_t MAX_TEXT = 4096;
+
+// The maps compute_attacks must give, worked out square by square: each
+// piece adds one to every square it attacks (a pawn its two forward
+// diagonals, a slider every square of its rays up to and including the
+// first occupied one), pawns are counted by file, and the king-coded piece
+// on the highest square is the one recorded.
+AttackMaps expected_maps(int white) {
+    AttackMaps maps{};
+    const uint8_t* board = position.board;
+    auto add = [&](int file, int rank) {
+        if (file >= 0 && file < 8 && rank >= 0 && rank < 8) maps.attacks[file * 8 + rank]++;
+    };
+    auto add_ray = [&](int file, int rank, int df, int dr) {
+        for (int f = file + df, r = rank + dr; f >= 0 && f < 8 && r >= 0 && r < 8; f += df, r += dr) {
+            maps.attacks[f * 8 + r]++;
+            if (board[f * 8 + r] != EMPTY) break;
+        }
+    };
+    static constexpr int STEPS[8][2] = {{0, 1}, {1, 1}, {1, 0}, {1, -1}, {0, -1}, {-1, -1}, {-1, 0}, {-1, 1}};
+    static constexpr int JUMPS[8][2] = {{1, 2}, {2, 1}, {2, -1}, {1, -2}, {-1, -2}, {-2, -1}, {-2, 1}, {-1, 2}};
+    for (int s = 0; s < 64; s++) {
+        const int piece = board[s];
+        if (piece == EMPTY || is_white(piece) != bool(white)) continue;
+        const int kind = white ? piece : piece - BLACK_OFFSET;
+        const int f = file_of(s), r = rank_of(s);
+        const bool steps = (kind == WHITE_KING) != bool(knightmate);  // else it jumps
+        switch (kind) {
+        case WHITE_PAWN:
+            maps.pawns[f + 1]++;
+            add(f - 1, white ? r + 1 : r - 1);
+            add(f + 1, white ? r + 1 : r - 1);
+            break;
+        case WHITE_KING:
+        case WHITE_KNIGHT:
+            if (kind == WHITE_KING) maps.king = s;
+            for (const auto& d : steps ? STEPS : JUMPS) add(f + d[0], r + d[1]);
+            break;
+        default:
+            for (int d = 0; d < 8; d++) {
+                const bool diagonal = d % 2 == 1;
+                if ((kind == WHITE_ROOK && diagonal) || (kind == WHITE_BISHOP && !diagonal)) continue;
+                add_ray(f, r, STEPS[d][0], STEPS[d][1]);
+            }
+        }
+    }
+    return maps;
+}
+
+void check_maps() {
+    for (int white = 0; white <= 1; white++) {
+        const AttackMaps expected = expected_maps(white);
+        const AttackMaps& actual = white ? white_maps : black_maps;
+        if (std::memcmp(expected.attacks, actual.attacks, sizeof expected.attacks) != 0)
+            invariant_broken("an attack count differs from the board");
+        if (std::memcmp(expected.pawns, actual.pawns, sizeof expected.pawns) != 0)
+            invariant_broken("a pawn count differs from the board");
+        if (expected.king != actual.king) invariant_broken("the king square differs from the board");
+    }
+    if (side_maps != (side_to_move() == 0 ? &white_maps : &black_maps) ||
+        xside_maps != (side_to_move() == 0 ? &black_maps : &white_maps))
+        invariant_broken("side_maps does not follow the side to move");
+}
 
 // Legal move paths of the given depth below the current position.
 uint64_t perft(int depth) {
@@ -28,6 +92,7 @@ uint64_t perft(int depth) {
         const Snapshot before = Snapshot::take();
         make_move(move_stack[i].move);
         compute_attacks();
+        check_maps();
         if (!mover_in_check()) paths += depth > 1 ? perft(depth - 1) : 1;
         unmake_move();
         if (!(Snapshot::take() == before)) invariant_broken("unmake_move did not restore the position");
@@ -71,6 +136,7 @@ void read_and_walk(const char* text, int variant_knightmate) {
 
     build_piece_square_tables();
     compute_attacks();
+    check_maps();
     evaluate();
     print_legal_moves();
     perft(2);
