@@ -49,10 +49,6 @@ const Command command_table[COMMAND_COUNT + 1] = {
 };
 // clang-format on
 
-namespace {
-
-// The row whose name is the line's first word, or the terminating row.
-// Returns nullptr when the line holds no word.
 const Command* find_command(const char* line) {
     const char* p = line;
     while (is_blank(*p)) p++;
@@ -68,8 +64,6 @@ const Command* find_command(const char* line) {
     while (row->name != nullptr && std::strcmp(row->name, word) != 0) row++;
     return row;
 }
-
-}  // namespace
 
 int command_loop() {
     char line[LINE_BUFFER_SIZE];

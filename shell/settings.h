@@ -38,6 +38,10 @@ struct Command {
 constexpr int COMMAND_COUNT = 37;
 extern const Command command_table[COMMAND_COUNT + 1];
 
+// The row whose name is the line's first word (exact, case-sensitive), the
+// terminating row when no name matches, nullptr when the line has no word.
+const Command* find_command(const char* line);
+
 // Reads and runs lines until input ends; returns the exit status.
 int command_loop();
 

@@ -35,24 +35,6 @@ constexpr int TEST_LIMIT = 100;           // `test` searches of one input
 int computer_moves;  // book probes, one before each computer move, this input
 int tests;           // `test` searches this input
 
-// The command loop's lookup: the row whose name is the line's first word,
-// the terminating row when none is, nullptr when the line holds no word.
-const Command* find_command(const char* line) {
-    const char* p = line;
-    while (is_blank(*p)) p++;
-    if (*p == '\0') return nullptr;
-    char word[LINE_BUFFER_SIZE];
-    size_t length = 0;
-    while (p[length] != '\0' && !is_blank(p[length])) {
-        word[length] = p[length];
-        length++;
-    }
-    word[length] = '\0';
-    const Command* row = command_table;
-    while (row->name != nullptr && std::strcmp(row->name, word) != 0) row++;
-    return row;
-}
-
 // `test` as its handler runs it, with the depth capped.
 void run_test(const char* line) {
     int depth = max_depth;
