@@ -77,9 +77,17 @@ int is_illegal(Move move);
 // Whether move is generated in the current position and not illegal.
 bool is_legal_move(Move move);
 
+// Protocol mode, switched on by `xboard` and never off: the command loop
+// prints no prompt, and moves are written in the letters a GUI reads.
+extern int xboard_mode;
+
 void print_square(int square);  // "e4"
-void print_move(Move move);     // "e2e4", "e7e8=Q"; reads the board
-void print_san(Move move);      // "Nbd2", "exd6", "O-O", "Rxa8+", "Qh5#"
+// "e2e4", "e7e8=Q"; reads the board. In Knightmate under a GUI a promotion
+// to the king-stepping piece is written "=M", the letter GUIs give it.
+void print_move(Move move);
+// Standard notation, letters by piece code in every variant: "Nbd2",
+// "exd6", "O-O", "Rxa8+", "Qh5#".
+void print_san(Move move);
 
 // ---------------------------------------------------------------------------
 // Input. Reads one move from the front of text (standard algebraic,

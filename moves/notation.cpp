@@ -4,6 +4,8 @@
 
 #include "moves/move.h"
 
+int xboard_mode;
+
 int is_illegal(Move move) {
     make_move(move);
     compute_attacks();
@@ -31,9 +33,14 @@ namespace {
 bool is_pawn(int piece) { return piece == WHITE_PAWN || piece == BLACK_PAWN; }
 bool on_edge_rank(int square) { return rank_of(square) == 0 || rank_of(square) == 7; }
 
-void print_promotion(Move move) {
+constexpr int KNIGHT_SELECTOR = 3;
+
+// "=" and the letter of the promoted piece. GUIs call Knightmate's
+// king-stepping piece M, so a GUI is given that letter for it.
+void print_promotion(Move move, bool for_gui) {
     putchar('=');
-    putchar(PROMOTION_LETTERS[move_promotion(move)]);
+    const bool gui_knightmate_letter = for_gui && knightmate && move_promotion(move) == KNIGHT_SELECTOR;
+    putchar(gui_knightmate_letter ? 'M' : PROMOTION_LETTERS[move_promotion(move)]);
 }
 
 // Writes what tells the move's piece apart from others of the same code that
@@ -82,7 +89,7 @@ void print_move(Move move) {
     const int piece = position.board[from];
     if (move >= SPECIAL_FLAG &&
         ((piece == WHITE_PAWN && rank_of(to) == 7) || (piece == BLACK_PAWN && rank_of(to) == 0)))
-        print_promotion(move);
+        print_promotion(move, xboard_mode);
 }
 
 void print_san(Move move) {
@@ -95,7 +102,7 @@ void print_san(Move move) {
     } else if (is_pawn(board[from])) {
         if (file_of(from) != file_of(to)) printf("%cx", 'a' + file_of(from));
         print_square(to);
-        if (move >= SPECIAL_FLAG && on_edge_rank(to)) print_promotion(move);
+        if (move >= SPECIAL_FLAG && on_edge_rank(to)) print_promotion(move, false);
     } else {
         putchar(std::toupper(static_cast<unsigned char>(PIECE_LETTERS[board[from]])));
         print_disambiguation(move);

@@ -3,7 +3,6 @@
 int max_depth = START_MAX_DEPTH;
 int book_enabled = 1;
 int book_option;
-int xboard_mode;
 int computer_side[2];
 int clock_centiseconds;
 int increment_seconds;

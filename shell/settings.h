@@ -3,8 +3,8 @@
 //
 // Settings are single globals that the commands change and the rest of the
 // program reads. Those read below the shell live with their readers:
-// `knightmate` in position/position.h, `time_budget` and `post_thinking` in
-// search/search.h. The shell is the only layer that knows every other.
+// `knightmate` in position/position.h, `xboard_mode` in moves/move.h,
+// `time_budget` and `post_thinking` in search/search.h. The shell is the only layer that knows every other.
 #pragma once
 
 #include <cstdint>
@@ -20,7 +20,6 @@ constexpr char VERSION[] = "1.4.5";
 extern int max_depth;           // plies searched for each computer move
 extern int book_enabled;        // 0 in Knightmate: `new` loads no book
 extern int book_option;         // the program was started with "-book" last
-extern int xboard_mode;         // protocol mode: no prompt; never switched off
 extern int computer_side[2];    // [0] white, [1] black: played by the computer
 extern int clock_centiseconds;  // the engine's clock, from `time` and `level`
 extern int increment_seconds;   // increment per move, from `level`
