@@ -41,19 +41,6 @@ private:
     std::string dir_, old_cwd_;
 };
 
-std::string output_of(void (*action)()) {
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
-}
-
-Move named(const char* text) {
-    int consumed = 0;
-    const Move move = parse_move(text, &consumed);
-    EXPECT_NE(move, NO_MOVE) << text;
-    return move;
-}
-
 // The count of the record for the last of the moves, in the position the
 // ones before it reach; 0 when there is none.
 int count_of(const std::vector<const char*>& moves) {

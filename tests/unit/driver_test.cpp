@@ -21,20 +21,6 @@
 
 namespace {
 
-std::string output_of(const std::function<void()>& action) {
-    testing::internal::CaptureStdout();
-    action();
-    return testing::internal::GetCapturedStdout();
-}
-
-// The legal move a text names in the current position.
-Move named(const char* text) {
-    int consumed = 0;
-    const Move move = parse_move(text, &consumed);
-    EXPECT_NE(move, NO_MOVE) << text;
-    return move;
-}
-
 // Plays a move the way the game does: made, and the new position's hash
 // recorded at the new ply.
 void play(const char* text) {

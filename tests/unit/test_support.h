@@ -2,7 +2,11 @@
 // a fresh process has after start-up.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstring>
+#include <functional>
+#include <string>
 
 #include "book/book.h"
 #include "moves/move.h"
@@ -25,4 +29,19 @@ inline void reset_engine(const char* fen = START_FEN, int variant_knightmate = 0
     post_thinking = 1;
     computer_side[0] = computer_side[1] = 0;
     last_root_score = 0;
+}
+
+// What action writes on standard output.
+inline std::string output_of(const std::function<void()>& action) {
+    testing::internal::CaptureStdout();
+    action();
+    return testing::internal::GetCapturedStdout();
+}
+
+// The legal move a text names in the current position.
+inline Move named(const char* text) {
+    int consumed = 0;
+    const Move move = parse_move(text, &consumed);
+    EXPECT_NE(move, NO_MOVE) << text;
+    return move;
 }
