@@ -40,15 +40,17 @@ inline void generate_ray(int from, const Ray& ray, bool white) {
     }
 }
 
-// Direction indexes (bit 1 << i) from first to last, stepping by step:
-// 0 and 1 for a queen, 0 and 2 for a rook, 1 and 2 for a bishop.
+// The rays of directions first, first + step, ... (direction i is the bit
+// 1 << i): all eight for a queen (0, 1), the straight ones for a rook
+// (0, 2), the diagonals for a bishop (1, 2).
 inline void generate_rays(int from, int first, int step, bool white) {
     for (int i = first; i < 8; i += step) generate_ray(from, RAYS.of[from][i], white);
 }
 
-// Pawns. forward is +1 for white and -1 for black; a double step is flagged
-// for en passant only when the square it passes is attacked by the other
-// side, since only then can it be taken.
+// Pawns: white ones go towards rank 8 (+1), black ones towards rank 1 (-1),
+// and never stand on their first or last rank (the FEN reader refuses it).
+// A double step is flagged for en passant only when the square it passes
+// is attacked by the other side, since only then can it be taken.
 inline void generate_pawn(int from, bool white) {
     const uint8_t* board = position.board;
     const int file = file_of(from);
