@@ -87,6 +87,17 @@ inline std::string board_text() {
     return text;
 }
 
+// board_text() of the start position.
+constexpr char START_BOARD[] =
+    "rnbqkbnr"
+    "pppppppp"
+    "--------"
+    "--------"
+    "--------"
+    "--------"
+    "PPPPPPPP"
+    "RNBQKBNR";
+
 // The game state that make/unmake, the legality test, the printers and the
 // parser must restore: the 67 position bytes, ply, the undo stack up to its
 // top, the move stack top and the whole hash history.

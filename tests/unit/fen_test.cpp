@@ -10,18 +10,9 @@
 #include "test_support.h"
 
 using helpers::sq;
+using helpers::START_BOARD;
 
 namespace {
-
-constexpr char START_BOARD[] =
-    "rnbqkbnr"
-    "pppppppp"
-    "--------"
-    "--------"
-    "--------"
-    "--------"
-    "PPPPPPPP"
-    "RNBQKBNR";
 
 constexpr char KINGS_ON_RANK_1[] =
     "--------"

@@ -146,15 +146,7 @@ TEST(MakeMove, FramesNestAndUnmakeTakesTheLatest) {
     helpers::expect_same_state(after_first, "after the second unmake");
     unmake_move();
     EXPECT_EQ(undo_top, 0);
-    EXPECT_EQ(helpers::board_text(),
-              "rnbqkbnr"
-              "pppppppp"
-              "--------"
-              "--------"
-              "--------"
-              "--------"
-              "PPPPPPPP"
-              "RNBQKBNR");
+    EXPECT_EQ(helpers::board_text(), helpers::START_BOARD);
     EXPECT_EQ(ply, 0);
 }
 
@@ -193,15 +185,7 @@ TEST(MakeMove, IrreversiblePlyWrapsAndIsRestored) {
     EXPECT_EQ(ply, 0);
     EXPECT_EQ(position.irreversible_ply, 0);
     EXPECT_EQ(position.castle_flags, 15);
-    EXPECT_EQ(helpers::board_text(),
-              "rnbqkbnr"
-              "pppppppp"
-              "--------"
-              "--------"
-              "--------"
-              "--------"
-              "PPPPPPPP"
-              "RNBQKBNR");
+    EXPECT_EQ(helpers::board_text(), helpers::START_BOARD);
 }
 
 // Every legal move and every legal reply of positions full of castling,
