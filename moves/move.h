@@ -82,6 +82,12 @@ bool is_legal_move(Move move);
 extern int xboard_mode;
 
 void print_square(int square);  // "e4"
+// The letter of a piece in standard notation, for either colour: K, Q, R,
+// B, N or P (in Knightmate too: K is the royal piece, N the king-stepper).
+inline char piece_letter(int piece) {
+    const char letter = PIECE_LETTERS[piece];
+    return letter >= 'a' ? char(letter - 'a' + 'A') : letter;
+}
 // "e2e4", "e7e8=Q"; reads the board. In Knightmate under a GUI a promotion
 // to the king-stepping piece is written "=M", the letter GUIs give it.
 void print_move(Move move);

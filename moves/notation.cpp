@@ -1,5 +1,4 @@
 // The legality test and the two move printers.
-#include <cctype>
 #include <cstdio>
 
 #include "moves/move.h"
@@ -104,7 +103,7 @@ void print_san(Move move) {
         print_square(to);
         if (move >= SPECIAL_FLAG && on_edge_rank(to)) print_promotion(move, false);
     } else {
-        putchar(std::toupper(static_cast<unsigned char>(PIECE_LETTERS[board[from]])));
+        putchar(piece_letter(board[from]));
         print_disambiguation(move);
         if (board[to] != EMPTY) putchar('x');
         print_square(to);

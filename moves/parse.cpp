@@ -64,8 +64,6 @@ int read_pattern(const char* text, Pattern& pattern) {
     return int(p - text);
 }
 
-char piece_letter(int piece) { return char(std::toupper(static_cast<unsigned char>(PIECE_LETTERS[piece]))); }
-
 bool matches(const Pattern& pattern, Move move) {
     const int from = move_from(move), to = move_to(move);
     if (pattern.piece && pattern.piece != piece_letter(position.board[from])) return false;

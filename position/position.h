@@ -131,9 +131,8 @@ extern int knightmate;
 //                          128   .   .   .   8
 //                            .  16   .  32   .
 // (files a..h run left to right, rank 8 is on top)
-// Rooks use king_steps & ORTHOGONAL, bishops king_steps & DIAGONAL.
-constexpr int ORTHOGONAL = 0x55;
-constexpr int DIAGONAL = 0xAA;
+// Rooks use the straight directions (bits 0x55), bishops the diagonal ones
+// (bits 0xAA), queens and kings all eight.
 
 namespace detail {
 constexpr int STEP_FILE[8] = {0, 1, 1, 1, 0, -1, -1, -1};

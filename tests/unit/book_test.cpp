@@ -72,11 +72,7 @@ Move probe(std::string* printed) {
 
 class Book : public testing::Test {
 protected:
-    void SetUp() override {
-        reset_engine();
-        book_option = 0;
-        book_enabled = 1;
-    }
+    void SetUp() override { reset_engine(); }
     void TearDown() override {
         book_option = 0;
         book_enabled = 1;

@@ -92,11 +92,7 @@ std::string answer_after_prompt(const std::string& out, int n) {
 
 class Driver : public testing::Test {
 protected:
-    void SetUp() override {
-        reset_engine();
-        book_option = 0;
-        book_enabled = 1;
-    }
+    void SetUp() override { reset_engine(); }
     void TearDown() override {
         computer_side[0] = computer_side[1] = 0;
         clock_centiseconds = increment_seconds = 0;

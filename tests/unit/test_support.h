@@ -29,6 +29,11 @@ inline void reset_engine(const char* fen = START_FEN, int variant_knightmate = 0
     post_thinking = 1;
     computer_side[0] = computer_side[1] = 0;
     last_root_score = 0;
+    xboard_mode = 0;
+    book_enabled = 1;
+    book_option = 0;
+    clock_centiseconds = 0;
+    increment_seconds = 0;
 }
 
 // What action writes on standard output.
