@@ -45,6 +45,7 @@ int alpha_beta(int depth, int alpha, int beta) {
     const int a0 = alpha, b0 = beta;
     const bool open_window = a0 < b0 - 1;
     nodes++;
+    if ((nodes & (POLL_NODES - 1)) == 0) poll_search();
     if (open_window) pv_top = 0;
 
     const uint32_t hash = position_hash();
@@ -90,6 +91,11 @@ int alpha_beta(int depth, int alpha, int beta) {
         int v = new_depth > 0 ? -alpha_beta(new_depth, -beta, -alpha) : -quiescence(-beta, -alpha);
         if (v < -MATE_BOUND) v++;
         unmake_move();
+        // A stopped search keeps nothing of this node.
+        if (search_unwinding) {
+            move_top = mark;
+            return 0;
+        }
         if (v > best) {
             best = v;
             best_move = move;

@@ -6,6 +6,7 @@
 
 int quiescence(int alpha, int beta) {
     nodes++;
+    if ((nodes & (POLL_NODES - 1)) == 0) poll_search();
     const int score = evaluate();
     const int stand_pat = side_to_move() == 0 ? score : -score;
     if (stand_pat >= beta) return stand_pat;
@@ -27,6 +28,10 @@ int quiescence(int alpha, int beta) {
         }
         const int v = -quiescence(-beta, -alpha);
         unmake_move();
+        if (search_unwinding) {
+            move_top = mark;
+            return 0;
+        }
         if (v > best) {
             best = v;
             if (v > alpha) {

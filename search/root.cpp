@@ -66,6 +66,7 @@ Move root_search(int max_depth) {
     build_piece_square_tables();
     const int64_t start = wall_clock_ms();
     deadline = start + time_budget;
+    start_stop_state(start);
 
     move_top = 0;
     generate_moves(0);
@@ -81,6 +82,7 @@ Move root_search(int max_depth) {
     int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
     uint32_t node_mark = nodes;
     int iteration_score = INT_MIN;
+    int completed_score = INT_MIN;  // score of the last completed iteration
     for (int depth = 1; depth <= max_depth; depth++) {
         iteration_score = INT_MIN;
         for (int i = 0; i < move_top;) {
@@ -95,6 +97,7 @@ Move root_search(int max_depth) {
             hash_history[ply] = position_hash();
             const int score = search_root_move(depth, alpha, beta);
             unmake_move();
+            if (search_unwinding) break;
 
             // A fail high, or a fail low of the first move, is searched again
             // with the full window. A window that is full already cannot be
@@ -119,10 +122,20 @@ Move root_search(int max_depth) {
             i++;
         }
 
+        // Left inside the iteration: best_move is the last completed
+        // iteration's, or a root move this one has already proved better.
+        if (search_unwinding) {
+            if (iteration_score == INT_MIN) iteration_score = completed_score;
+            pv_top = 0;
+            break;
+        }
+        completed_score = iteration_score;
+        allow_stop_and_play();
+
         if (move_top <= 1) break;
 
         const int64_t elapsed = wall_clock_ms() - start;
-        if (wall_clock_ms() >= deadline) {
+        if (wall_clock_ms() >= deadline || search_stop != SEARCH_GOES_ON) {
             print_thinking_numbers(depth, iteration_score, elapsed);
             break;
         }
@@ -136,5 +149,6 @@ Move root_search(int max_depth) {
     }
     move_top = 0;
     last_root_score = iteration_score;
+    if (search_stop == STOP_AND_ABANDON) return NO_MOVE;
     return best_move;
 }

@@ -28,6 +28,21 @@ extern int64_t time_budget;  // milliseconds a search may use, from its start
 extern int post_thinking;    // 1: thinking lines carry the principal variation
 
 // ---------------------------------------------------------------------------
+// Stopping a search from inside the tree. Every POLL_NODES nodes the search
+// reads the clock and calls the listener; either may set search_stop. From
+// then on every node returns at once without storing anything, and the root
+// ends the search. The first iteration is never left for STOP_AND_PLAY, so a
+// search that plays always has a move; STOP_AND_ABANDON (nothing is played)
+// acts at once.
+constexpr uint32_t POLL_NODES = 4096;  // a power of two
+enum SearchStop { SEARCH_GOES_ON, STOP_AND_PLAY, STOP_AND_ABANDON };
+extern int search_stop;          // a SearchStop; root_search clears it at its start
+extern int64_t hard_time_limit;  // milliseconds from the start after which the search stops
+// Called by the poll, nullptr when nothing listens (the console). It may
+// set search_stop, and it may end the process.
+extern void (*search_listener)();
+
+// ---------------------------------------------------------------------------
 // Evaluation tables. piece_square[piece][square], White's view (Black's
 // entries are negative); row 0 (EMPTY) stays zero.
 extern int piece_square[PIECE_CODES][64];
@@ -52,8 +67,18 @@ int quiescence(int alpha, int beta);
 // Fail-soft alpha-beta to depth (1 or more) in the window (alpha, beta).
 int alpha_beta(int depth, int alpha, int beta);
 // Iterative deepening to max_depth (capped at MAX_SEARCH_DEPTH); returns the
-// best move, or 0 when max_depth < 1 or there is no legal move.
+// best move, or 0 when max_depth < 1, there is no legal move or the search
+// was abandoned (search_stop is then STOP_AND_ABANDON).
 Move root_search(int max_depth);
+// Set by the poll when every node must return at once.
+extern bool search_unwinding;
+// The poll, called every POLL_NODES nodes: reads the clock against the hard
+// limit and lets the listener read its input.
+void poll_search();
+// Starts the stop state of a search that began at start_ms.
+void start_stop_state(int64_t start_ms);
+// The first iteration is complete: from now on STOP_AND_PLAY unwinds.
+void allow_stop_and_play();
 
 // The ordering key of a root move whose last subtree had size nodes: larger
 // trees get smaller keys. Sizes from 2,048 on are halved until below 2,048,

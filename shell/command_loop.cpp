@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shell/commands.h"
+#include "shell/input.h"
 #include "shell/settings.h"
 
 // clang-format off
@@ -70,7 +71,8 @@ int command_loop() {
     for (;;) {
         if (!xboard_mode) fputs("ostrel> ", stdout);
         fflush(stdout);
-        const int length = read_line(line, stdin);
+        // In protocol mode lines may have arrived during the last search.
+        const int length = xboard_mode ? input_next_line(line, LINE_BUFFER_SIZE) : read_line(line, stdin);
         if (length == READ_END) return EXIT_SUCCESS;
         if (length == READ_FAILED) return EXIT_FAILURE;
         const Command* row = find_command(line);

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/commands.h"
+#include "shell/listen.h"
 #include "shell/settings.h"
 
 namespace {
@@ -47,6 +48,7 @@ constexpr Variant VARIANTS[] = {
 
 void cmd_xboard(const char*) {
     xboard_mode = 1;
+    search_listener = listen_to_xboard;
     fputs("feature done=0\n", stdout);
 }
 

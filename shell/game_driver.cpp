@@ -55,6 +55,8 @@ void game_driver() {
             clear_slot_table();
             std::memset(history_table, 0, sizeof history_table);
             move = root_search(max_depth);
+            // A search stopped for another command plays nothing.
+            if (search_stop == STOP_AND_ABANDON) return;
         }
         if (move == NO_MOVE || ply >= GAME_LENGTH) {
             game_over(move != NO_MOVE);
