@@ -37,8 +37,8 @@ void print_fen_field(const char* label, const char* fen, int field) {
     printf("%s: %.*s\n", label, int(std::strcspn(fen, " ")), fen);
 }
 
-// Words of PGN movetext, joined by blanks and wrapped before a word that
-// would pass PGN_LINE_LIMIT.
+// PGN movetext: words joined by blanks, a move and its number kept
+// together, a new line begun before a word that would pass PGN_LINE_LIMIT.
 struct MoveText {
     int column = 0;
 
@@ -120,12 +120,13 @@ void cmd_pgn(const char*) {
     MoveText text;
     const int first_ply = ply;
     for (int i = 0; i < count; i++) {
-        char word[SAN_TEXT_SIZE + 16];
-        if (side_to_move() == 0 || ply == first_ply) {
-            snprintf(word, sizeof word, side_to_move() == 0 ? "%d." : "%d...", ply / 2 + 1);
-            text.add(word);
-        }
-        write_san(record[i], word);
+        // "12. Nf3" for White, "12... Nf3" for a Black move that begins the
+        // game, the move alone for any other.
+        char word[SAN_TEXT_SIZE + 16] = "";
+        int length = 0;
+        if (side_to_move() == 0 || ply == first_ply)
+            length = snprintf(word, sizeof word, side_to_move() == 0 ? "%d. " : "%d... ", ply / 2 + 1);
+        write_san(record[i], word + length);
         text.add(word);
         make_move(record[i]);
     }
