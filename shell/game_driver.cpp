@@ -71,8 +71,8 @@ void game_driver() {
             if (score >= MATE_SCORE) fputs("computer mates\n", stdout);
             putchar('\n');
         }
-        // A resigning computer still plays its move; the game goes on.
         note_computer_move();
+        // A resigning computer still plays its move; the game goes on.
         make_move(move);
         hash_history[ply] = position_hash();
     } while (computer_side[side_to_move()]);

@@ -4,8 +4,6 @@
 
 #include "shell/settings.h"
 
-const char* variant_name = "normal";
-
 namespace {
 
 int computer_moved[2];      // [0] white, [1] black: the computer has moved for it in this game

@@ -217,10 +217,13 @@ TEST_F(Record, PlayersAreTheComputersSides) {
     EXPECT_EQ(tag("White") + " " + tag("Black"), "? Ostrel");
     run("force");
     EXPECT_EQ(tag("White") + " " + tag("Black"), "? ?") << "the computer has not moved yet";
+    // Black's only move, then White's mate: the game is over and the
+    // computer plays no side, but it played both.
+    run("fen k7/8/1K1Q4/8/8/7p/8/8 b - -");
     run("both");
+    ASSERT_EQ(computer_side[0] + computer_side[1], 0);
     EXPECT_EQ(tag("White") + " " + tag("Black"), "Ostrel Ostrel");
     run("fen k7/8/1K1Q4/8/8/7p/8/8 b - -");
-    run("force");
     EXPECT_EQ(tag("White") + " " + tag("Black"), "? ?") << "a set-up position begins a new game";
 }
 
