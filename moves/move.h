@@ -76,6 +76,9 @@ void push_pawn_target(int from, int to);
 int is_illegal(Move move);
 // Whether move is generated in the current position and not illegal.
 bool is_legal_move(Move move);
+// Whether the side to move has a legal move. The maps must describe the
+// current position; they are left describing another one.
+bool has_legal_move();
 
 // Protocol mode, switched on by `xboard` and never off: the command loop
 // prints no prompt, and moves are written in the letters a GUI reads.
@@ -92,8 +95,14 @@ inline char piece_letter(int piece) {
 // to the king-stepping piece is written "=M", the letter GUIs give it.
 void print_move(Move move);
 // Standard notation, letters by piece code in every variant: "Nbd2",
-// "exd6", "O-O", "Rxa8+", "Qh5#".
+// "exd6", "O-O", "Rxa8+", "Qh5#". The move must be legal here; the
+// position, the stacks and move_top come back as they were.
 void print_san(Move move);
+// The same text into text, which holds SAN_TEXT_SIZE bytes: the longest
+// move is a piece with file and rank, a capture and a check mark
+// ("Qh4xe1#", 7 characters), or a pawn capture promoting ("exd8=Q+").
+constexpr int SAN_TEXT_SIZE = 16;
+void write_san(Move move, char* text);
 
 // ---------------------------------------------------------------------------
 // Input. Reads one move from the front of text (standard algebraic,

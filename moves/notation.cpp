@@ -34,17 +34,21 @@ bool on_edge_rank(int square) { return rank_of(square) == 0 || rank_of(square) =
 
 constexpr int KNIGHT_SELECTOR = 3;
 
-// "=" and the letter of the promoted piece. GUIs call Knightmate's
-// king-stepping piece M, so a GUI is given that letter for it.
-void print_promotion(Move move, bool for_gui) {
-    putchar('=');
+// The letter of the promoted piece. GUIs call Knightmate's king-stepping
+// piece M, so a GUI is given that letter for it.
+char promotion_letter(Move move, bool for_gui) {
     const bool gui_knightmate_letter = for_gui && knightmate && move_promotion(move) == KNIGHT_SELECTOR;
-    putchar(gui_knightmate_letter ? 'M' : PROMOTION_LETTERS[move_promotion(move)]);
+    return gui_knightmate_letter ? 'M' : PROMOTION_LETTERS[move_promotion(move)];
+}
+
+void put_square(char*& out, int square) {
+    *out++ = char('a' + file_of(square));
+    *out++ = char('1' + rank_of(square));
 }
 
 // Writes what tells the move's piece apart from others of the same code that
 // can legally reach the same square: nothing, the file, the rank, or both.
-void print_disambiguation(Move move) {
+void put_disambiguation(char*& out, Move move) {
     const uint8_t* board = position.board;
     const int from = move_from(move), to = move_to(move);
     int ranks = 0;  // 2 for a rival on the same rank, 1 for any other rival
@@ -59,27 +63,29 @@ void print_disambiguation(Move move) {
         ranks |= rank_of(rival_from) == rank_of(from) ? 2 : 1;
         if (file_of(rival_from) == file_of(from)) files = 1;
     }
-    if (ranks != files) putchar('a' + file_of(from));
-    if (files) putchar('1' + rank_of(from));
+    if (ranks != files) *out++ = char('a' + file_of(from));
+    if (files) *out++ = char('1' + rank_of(from));
 }
 
 // "+" when the move gives check and the opponent can answer, "#" when it
 // cannot; nothing when the move gives no check.
-void print_check_mark(Move move) {
+void put_check_mark(char*& out, Move move) {
     make_move(move);
     compute_attacks();
-    if (side_in_check()) {
-        bool has_reply = false;
-        const int base = move_top;
-        generate_moves(0);
-        while (move_top > base && !has_reply) has_reply = !is_illegal(move_stack[--move_top].move);
-        move_top = base;
-        putchar(has_reply ? '+' : '#');
-    }
+    if (side_in_check()) *out++ = has_legal_move() ? '+' : '#';
     unmake_move();
 }
 
 }  // namespace
+
+bool has_legal_move() {
+    bool found = false;
+    const int base = move_top;
+    generate_moves(0);
+    while (move_top > base && !found) found = !is_illegal(move_stack[--move_top].move);
+    move_top = base;
+    return found;
+}
 
 void print_move(Move move) {
     const int from = move_from(move), to = move_to(move);
@@ -87,26 +93,42 @@ void print_move(Move move) {
     print_square(to);
     const int piece = position.board[from];
     if (move >= SPECIAL_FLAG &&
-        ((piece == WHITE_PAWN && rank_of(to) == 7) || (piece == BLACK_PAWN && rank_of(to) == 0)))
-        print_promotion(move, xboard_mode);
+        ((piece == WHITE_PAWN && rank_of(to) == 7) || (piece == BLACK_PAWN && rank_of(to) == 0))) {
+        putchar('=');
+        putchar(promotion_letter(move, xboard_mode));
+    }
+}
+
+void write_san(Move move, char* text) {
+    const uint8_t* board = position.board;
+    const int from = move_from(move), to = move_to(move);
+    char* out = text;
+    if (move == CASTLE_WHITE_LONG || move == CASTLE_BLACK_LONG) {
+        for (const char* p = "O-O-O"; *p; p++) *out++ = *p;
+    } else if (move == CASTLE_WHITE_SHORT || move == CASTLE_BLACK_SHORT) {
+        for (const char* p = "O-O"; *p; p++) *out++ = *p;
+    } else if (is_pawn(board[from])) {
+        if (file_of(from) != file_of(to)) {
+            *out++ = char('a' + file_of(from));
+            *out++ = 'x';
+        }
+        put_square(out, to);
+        if (move >= SPECIAL_FLAG && on_edge_rank(to)) {
+            *out++ = '=';
+            *out++ = promotion_letter(move, false);
+        }
+    } else {
+        *out++ = piece_letter(board[from]);
+        put_disambiguation(out, move);
+        if (board[to] != EMPTY) *out++ = 'x';
+        put_square(out, to);
+    }
+    put_check_mark(out, move);
+    *out = '\0';
 }
 
 void print_san(Move move) {
-    const uint8_t* board = position.board;
-    const int from = move_from(move), to = move_to(move);
-    if (move == CASTLE_WHITE_LONG || move == CASTLE_BLACK_LONG) {
-        fputs("O-O-O", stdout);
-    } else if (move == CASTLE_WHITE_SHORT || move == CASTLE_BLACK_SHORT) {
-        fputs("O-O", stdout);
-    } else if (is_pawn(board[from])) {
-        if (file_of(from) != file_of(to)) printf("%cx", 'a' + file_of(from));
-        print_square(to);
-        if (move >= SPECIAL_FLAG && on_edge_rank(to)) print_promotion(move, false);
-    } else {
-        putchar(piece_letter(board[from]));
-        print_disambiguation(move);
-        if (board[to] != EMPTY) putchar('x');
-        print_square(to);
-    }
-    print_check_mark(move);
+    char text[SAN_TEXT_SIZE];
+    write_san(move, text);
+    fputs(text, stdout);
 }

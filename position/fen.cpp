@@ -6,11 +6,16 @@
 // a castling right while every later letter a to h names the file of the
 // en passant pawn (on rank 5 with white to move, rank 4 with black to move).
 // Clocks and other fields hold no such letters and are ignored.
+//
+// The writer puts out what the reader takes in, plus the two clocks.
 #include <cstdio>
 
 #include "position/position.h"
 
 namespace {
+
+// Castling letters by right: bit 1 << i of castle_flags is CASTLING_LETTERS[i].
+constexpr char CASTLING_LETTERS[] = "KQkq";
 
 bool is_fen_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
@@ -61,7 +66,65 @@ const char* read_placement(const char* p, uint8_t board[64]) {
     }
 }
 
+// Writes the placement from rank 8 down; returns the end of what it wrote.
+char* write_placement(char* out) {
+    for (int rank = 7; rank >= 0; rank--) {
+        int empty_run = 0;
+        for (int file = 0; file < 8; file++) {
+            const int piece = position.board[file * 8 + rank];
+            if (piece == EMPTY) {
+                empty_run++;
+                continue;
+            }
+            if (empty_run > 0) *out++ = char('0' + empty_run);
+            empty_run = 0;
+            *out++ = PIECE_LETTERS[piece];
+        }
+        if (empty_run > 0) *out++ = char('0' + empty_run);
+        if (rank > 0) *out++ = '/';
+    }
+    return out;
+}
+
+// The square an en passant capture moves to, or -1. The reader puts the
+// pawn on rank 5 with white to move and on rank 4 with black to move, and
+// so does a double step; an ep_square on the other rank (`white` and `black`
+// change the side to move alone) cannot be written so that it reads back.
+int en_passant_target() {
+    const int pawn = position.ep_square;
+    if (pawn == 0) return -1;
+    if (side_to_move() == 0) return rank_of(pawn) == 4 ? pawn + 1 : -1;
+    return rank_of(pawn) == 3 ? pawn - 1 : -1;
+}
+
+// Plies since the latest capture or pawn move. irreversible_ply holds the
+// low 8 bits of that ply; one above the current ply (after `white` or
+// `black` renumbered the plies) tells nothing, and the clock is then 0.
+int half_move_clock() {
+    const int clock = (ply - position.irreversible_ply) & 0xFF;
+    return clock > ply ? 0 : clock;
+}
+
 }  // namespace
+
+void write_fen(char* text) {
+    char* out = write_placement(text);
+    *out++ = ' ';
+    *out++ = side_to_move() == 0 ? 'w' : 'b';
+    *out++ = ' ';
+    if (position.castle_flags == 0) *out++ = '-';
+    for (int i = 0; i < 4; i++)
+        if (position.castle_flags & (1 << i)) *out++ = CASTLING_LETTERS[i];
+    *out++ = ' ';
+    const int target = en_passant_target();
+    if (target < 0) {
+        *out++ = '-';
+    } else {
+        *out++ = char('a' + file_of(target));
+        *out++ = char('1' + rank_of(target));
+    }
+    snprintf(out, size_t(FEN_TEXT_SIZE - (out - text)), " %d %d", half_move_clock(), ply / 2 + 1);
+}
 
 bool setup_fen(const char* text) {
     while (is_fen_space(*text)) text++;
@@ -90,10 +153,8 @@ bool setup_fen(const char* text) {
 
     for (; *rest != '\0'; rest++) {
         char c = *rest;
-        if (c == 'K') position.castle_flags |= CASTLE_WHITE_SHORT_RIGHT;
-        if (c == 'Q') position.castle_flags |= CASTLE_WHITE_LONG_RIGHT;
-        if (c == 'k') position.castle_flags |= CASTLE_BLACK_SHORT_RIGHT;
-        if (c == 'q') position.castle_flags |= CASTLE_BLACK_LONG_RIGHT;
+        for (int i = 0; i < 4; i++)
+            if (c == CASTLING_LETTERS[i]) position.castle_flags |= uint8_t(1 << i);
         if (c >= 'a' && c <= 'h') position.ep_square = uint8_t((c - 'a') * 8 + (ply == 0 ? 4 : 3));
     }
 

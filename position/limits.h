@@ -30,6 +30,10 @@ constexpr int HASH_HISTORY_SIZE = GAME_PLY_LIMIT + MAX_SEARCH_PLY + 8;
 // there is at most one frame per ply on the stack.
 constexpr int MAX_UNDO_FRAME = 15;
 constexpr int UNDO_STACK_SIZE = HASH_HISTORY_SIZE * 16;
+// The shortest frame is a quiet move's: the mark and two pairs. The stack
+// thus holds at most this many frames, the most moves a game record has.
+constexpr int MIN_UNDO_FRAME = 5;
+constexpr int MAX_UNDO_FRAMES = UNDO_STACK_SIZE / MIN_UNDO_FRAME;
 
 // The most entries one generation can push, from any placement of pieces.
 // A destination can be reached from at most 8 directions (only the first

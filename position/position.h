@@ -246,6 +246,16 @@ constexpr char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 // "fen error" and an empty line, changes nothing at all and returns false.
 bool setup_fen(const char* text);
 
+// The FEN writer: the whole position in six fields, which setup_fen reads
+// back to the same board, side to move, castling rights and en passant
+// square. The en passant field names the square behind the pawn that may be
+// taken ("e3" for a pawn on e4), the half-move clock counts the plies since
+// the latest capture or pawn move, and the move number counts from 1 at the
+// set-up position. FEN_TEXT_SIZE holds the longest text: 64 pieces and 7
+// slashes, the side, "KQkq", a square and two numbers with their blanks.
+constexpr int FEN_TEXT_SIZE = 112;
+void write_fen(char* text);
+
 // ---------------------------------------------------------------------------
 // Make and unmake. Each move made pushes one frame on `undo_stack`: the mark
 // UNDO_MARK, then (old value, byte index) pairs in the order the bytes were
@@ -259,6 +269,14 @@ extern int undo_top;  // first free byte
 void make_move(Move move);
 // Takes back the latest frame; ply -= 1. The stack must hold a frame.
 void unmake_move();
+
+// The game record: the frames on the undo stack are the moves played since
+// the position was set up (by the FEN reader, `white` or `black`), oldest
+// first. game_moves writes those moves into moves (room for
+// MAX_UNDO_FRAMES) and returns how many there are; the position, ply and
+// the undo stack come back as they were. Taking all of them back with
+// unmake_move gives the set-up position.
+int game_moves(Move* moves);
 
 // ---------------------------------------------------------------------------
 // Attack and pawn maps, rebuilt from the board by compute_attacks.
@@ -281,3 +299,10 @@ void compute_attacks();
 inline bool side_in_check() { return xside_maps->attacks[side_maps->king] != 0; }
 // After make_move and compute_attacks: the move left its own king attacked.
 inline bool mover_in_check() { return side_maps->attacks[xside_maps->king] != 0; }
+// The side to move has its king-coded piece on the board and in check. A
+// position without one (the FEN reader allows it) has king 0 in its maps,
+// and side_in_check then tells only whether a1 is attacked.
+inline bool royal_piece_in_check() {
+    const int royal = side_to_move() == 0 ? WHITE_KING : BLACK_KING;
+    return position.board[side_maps->king] == royal && side_in_check();
+}

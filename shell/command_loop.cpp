@@ -46,6 +46,9 @@ const Command command_table[COMMAND_COUNT + 1] = {
     {"computer", cmd_nothing,  "winboard recognise computer opponent"},
     {"memory",   cmd_nothing,  "winboard memory command (not fully functional yet)"},
     {".",        cmd_nothing,  ""},
+    {"board",    cmd_board,    "show the board and the position's FEN (short form: d)"},
+    {"d",        cmd_board,    nullptr},
+    {"pgn",      cmd_pgn,      "show the game since the last new or set-up as PGN"},
     {nullptr,    cmd_move,     "enter moves in algebraic notation"},
 };
 // clang-format on
@@ -84,7 +87,8 @@ int command_loop() {
 
 void cmd_help(const char*) {
     fputs("commands are:\n", stdout);
-    for (const Command& row : command_table) printf("%-8s - %s\n", row.name ? row.name : "", row.help);
+    for (const Command& row : command_table)
+        if (row.help != nullptr) printf("%-8s - %s\n", row.name ? row.name : "", row.help);
 }
 
 void cmd_quit(const char*) { std::exit(EXIT_SUCCESS); }

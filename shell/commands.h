@@ -11,6 +11,10 @@ void cmd_undo(const char* line);
 void cmd_fen(const char* line);
 void cmd_move(const char* line);
 
+// Showing the position and the game.
+void cmd_board(const char* line);
+void cmd_pgn(const char* line);
+
 // Games and searches.
 void cmd_new(const char* line);
 void cmd_go(const char* line);

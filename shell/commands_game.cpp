@@ -34,6 +34,7 @@ void cmd_new(const char*) {
     computer_side[0] = 0;
     computer_side[1] = 1;
     random_state = random_state_from_time(int64_t(std::time(nullptr)));
+    start_game_record();
 }
 
 void cmd_go(const char*) { play_side_to_move(); }
@@ -52,6 +53,7 @@ void cmd_white(const char*) {
     computer_side[1] = 1;
     ply = 0;
     reset_stacks();
+    start_game_record();
 }
 
 void cmd_black(const char*) {
@@ -59,6 +61,7 @@ void cmd_black(const char*) {
     computer_side[1] = 0;
     ply = 1;
     reset_stacks();
+    start_game_record();
 }
 
 void cmd_test(const char* line) {

@@ -12,12 +12,13 @@ void cmd_undo(const char*) {
     }
     unmake_move();
     computer_side[0] = computer_side[1] = 0;
+    forget_later_result();
 }
 
 void cmd_fen(const char* line) {
     // Skips the leading letters, which passes over the command word.
     while (std::isalpha(static_cast<unsigned char>(*line))) line++;
-    setup_fen(line);
+    if (setup_fen(line)) start_game_record();
 }
 
 void cmd_list(const char*) {

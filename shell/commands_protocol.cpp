@@ -94,7 +94,10 @@ void cmd_ping(const char* line) {
     printf("pong %d\n", number);
 }
 
-void cmd_result(const char*) { computer_side[0] = computer_side[1] = 0; }
+void cmd_result(const char* line) {
+    computer_side[0] = computer_side[1] = 0;
+    note_result_line(line);
+}
 
 void cmd_variant(const char* line) {
     for (const Variant& variant : VARIANTS) {
@@ -102,6 +105,7 @@ void cmd_variant(const char* line) {
         fputs(variant.message, stdout);
         knightmate = variant.knightmate;
         book_enabled = !variant.knightmate;
+        variant_name = variant.line + std::strlen("variant ");
         return;
     }
     fputs("unknown variant\n", stdout);

@@ -20,10 +20,11 @@ int resign_count;
 void game_over(bool at_ply_limit) {
     fputs("game over: ", stdout);
     compute_attacks();
-    if (at_ply_limit || !side_in_check())
-        fputs("1/2-1/2\ngame is a draw\n", stdout);
-    else
-        fputs(side_to_move() == 0 ? "0-1\n" : "1-0\n", stdout);
+    const bool drawn = at_ply_limit || !side_in_check();
+    const char* result = drawn ? DRAWN_GAME : side_to_move() == 0 ? BLACK_WINS : WHITE_WINS;
+    printf("%s\n", result);
+    if (drawn) fputs("game is a draw\n", stdout);
+    note_result(result);
     computer_side[0] = computer_side[1] = 0;
 }
 
@@ -39,6 +40,7 @@ bool announce_or_resign(int score) {
     }
     if (++resign_count == RESIGN_COUNT) {
         fputs("\nresign\n", stdout);
+        note_result(side_to_move() == 0 ? BLACK_WINS : WHITE_WINS);
         return false;
     }
     return true;
@@ -71,6 +73,7 @@ void game_driver() {
             if (score >= MATE_SCORE) fputs("computer mates\n", stdout);
             putchar('\n');
         }
+        note_computer_move();
         // A resigning computer still plays its move; the game goes on.
         make_move(move);
         hash_history[ply] = position_hash();

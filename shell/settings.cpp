@@ -6,3 +6,4 @@ int book_option;
 int computer_side[2];
 int clock_centiseconds;
 int increment_seconds;
+const char* variant_name = "normal";

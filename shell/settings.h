@@ -32,9 +32,9 @@ constexpr int64_t START_TIME_BUDGET = int64_t(1) << 25;  // ms, about 9.3 hours
 struct Command {
     const char* name;  // nullptr in the terminating row
     void (*handler)(const char* line);
-    const char* help;
+    const char* help;  // nullptr for a short form that `help` does not list
 };
-constexpr int COMMAND_COUNT = 37;
+constexpr int COMMAND_COUNT = 40;
 extern const Command command_table[COMMAND_COUNT + 1];
 
 // The row whose name is the line's first word (exact, case-sensitive), the
@@ -46,3 +46,38 @@ int command_loop();
 
 // Plays the computer's moves while it has the side to move.
 void game_driver();
+
+// The variant chosen last ("normal", "knightmate" or "nocastle"), as
+// `variant` names it. The rules read `knightmate` alone: "nocastle" plays
+// as "normal" does. The board and the game record say which it is.
+extern const char* variant_name;
+// The variant in force: Knightmate whenever its rules are on.
+const char* variant_in_force();
+
+// ---------------------------------------------------------------------------
+// The game record. Its moves are the frames on the undo stack (game_moves,
+// position/position.h); beside them the shell notes which sides the
+// computer has played and a result once one is announced.
+inline constexpr char WHITE_WINS[] = "1-0";
+inline constexpr char BLACK_WINS[] = "0-1";
+inline constexpr char DRAWN_GAME[] = "1/2-1/2";
+inline constexpr char GAME_GOES_ON[] = "*";
+
+// A game begins (`new`, a set-up position, `white`, `black`): no side
+// played yet, no result.
+void start_game_record();
+// The computer is about to play a move for the side to move.
+void note_computer_move();
+// A result is announced at the current ply (game over, resignation,
+// `result`). The first one stands while the game keeps that ply.
+void note_result(const char* result);
+// The text after "result" names the result (one of the four above), as an
+// interface sends it: "result 1-0 {White mates}".
+void note_result_line(const char* line);
+// `undo` went back below the ply of the result: the game goes on again.
+void forget_later_result();
+// The computer plays the side now or has played it in this game.
+bool computer_in_game(int side);
+// The announced result, or else what the position says: mate, stalemate,
+// or GAME_GOES_ON.
+const char* game_result();

@@ -304,6 +304,7 @@ TEST_F(Driver, GameLengthLimitDrawsAtPly1000) {
         const Position before = position;
         computer_side[0] = computer_side[1] = 1;
         EXPECT_EQ(output_of(game_driver), c.output);
+        EXPECT_STREQ(game_result(), DRAWN_GAME) << "the record takes the draw";
         EXPECT_EQ(ply, c.end_ply);
         EXPECT_EQ(computer_side[0], 0);
         EXPECT_EQ(computer_side[1], 0);

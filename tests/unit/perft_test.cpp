@@ -14,51 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "perft_fixture.h"
+
 namespace {
 
-const char* const FIXTURE_PATH = OSTREL_SOURCE_DIR "/tests/fixtures/perft.txt";
-
-// One line of the fixture file: "variant depth nodes fen".
-struct PerftCase {
-    int line = 0;
-    std::string variant;
-    int depth = 0;
-    unsigned long long nodes = 0;
-    std::string fen;
-};
-
-struct Fixture {
-    bool opened = false;
-    std::vector<PerftCase> cases;
-    std::vector<int> malformed_lines;
-};
-
-Fixture read_fixture() {
-    Fixture fixture;
-    std::ifstream file(FIXTURE_PATH);
-    fixture.opened = file.is_open();
-    std::string text;
-    for (int line = 1; std::getline(file, text); line++) {
-        if (text.empty() || text[0] == '#') continue;
-        std::istringstream in(text);
-        PerftCase c;
-        c.line = line;
-        in >> c.variant >> c.depth >> c.nodes >> std::ws;
-        std::getline(in, c.fen);
-        const bool ok = !in.bad() && (c.variant == "normal" || c.variant == "knightmate") && c.depth >= 1 &&
-                        !c.fen.empty() && c.fen.find('\'') == std::string::npos;
-        if (ok)
-            fixture.cases.push_back(c);
-        else
-            fixture.malformed_lines.push_back(line);
-    }
-    return fixture;
-}
-
-const Fixture& fixture() {
-    static const Fixture loaded = read_fixture();
-    return loaded;
-}
+using perft_fixture::FIXTURE_PATH;
+using perft_fixture::fixture;
+using perft_fixture::PerftCase;
 
 struct ToolRun {
     int status = -1;  // exit status, or -1 when the tool did not exit normally
@@ -118,8 +80,6 @@ TEST(PerftFixtureFile, EveryLineIsACaseOrAComment) {
     EXPECT_TRUE(has_knightmate);
 }
 
-void PrintTo(const PerftCase& c, std::ostream* out) { *out << c.variant << " " << c.depth << " " << c.fen; }
-
 class PerftCount : public testing::TestWithParam<PerftCase> {};
 
 TEST_P(PerftCount, MatchesTheFixture) {
@@ -131,9 +91,7 @@ TEST_P(PerftCount, MatchesTheFixture) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Fixture, PerftCount, testing::ValuesIn(fixture().cases),
-                         [](const testing::TestParamInfo<PerftCase>& param_info) {
-                             return param_info.param.variant + "_line" + std::to_string(param_info.param.line);
-                         });
+                         perft_fixture::case_name);
 
 // Arguments the tool must refuse: exit status 2, a message on standard
 // error, and no count on standard output.

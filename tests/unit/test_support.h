@@ -34,6 +34,8 @@ inline void reset_engine(const char* fen = START_FEN, int variant_knightmate = 0
     book_option = 0;
     clock_centiseconds = 0;
     increment_seconds = 0;
+    variant_name = "normal";
+    start_game_record();
 }
 
 // What action writes on standard output.

@@ -1,0 +1,59 @@
+// What the game record keeps beside its moves: the sides the computer has
+// played and the result once the game is over.
+#include <cstring>
+
+#include "shell/settings.h"
+
+namespace {
+
+int computer_moved[2];      // [0] white, [1] black: the computer has moved for it in this game
+const char* announced;      // the result announced first, nullptr while none is
+int announced_ply;          // the ply it was announced at
+
+constexpr const char* RESULTS[] = {WHITE_WINS, BLACK_WINS, DRAWN_GAME, GAME_GOES_ON};
+
+}  // namespace
+
+const char* variant_in_force() {
+    if (knightmate) return "knightmate";
+    return std::strcmp(variant_name, "nocastle") == 0 ? "nocastle" : "normal";
+}
+
+void start_game_record() {
+    computer_moved[0] = computer_moved[1] = 0;
+    announced = nullptr;
+}
+
+void note_computer_move() { computer_moved[side_to_move()] = 1; }
+
+void note_result(const char* result) {
+    if (announced != nullptr) return;
+    announced = result;
+    announced_ply = ply;
+}
+
+void note_result_line(const char* line) {
+    if (std::strncmp(line, "result", 6) != 0 || !is_blank(line[6])) return;
+    const char* word = line + 6;
+    while (is_blank(*word)) word++;
+    for (const char* result : RESULTS) {
+        const size_t length = std::strlen(result);
+        if (std::strncmp(word, result, length) == 0 && (word[length] == '\0' || is_blank(word[length])))
+            note_result(result);
+    }
+}
+
+void forget_later_result() {
+    if (announced != nullptr && announced_ply > ply) announced = nullptr;
+}
+
+bool computer_in_game(int side) { return computer_side[side] || computer_moved[side]; }
+
+const char* game_result() {
+    if (announced != nullptr) return announced;
+    compute_attacks();
+    const bool check = royal_piece_in_check();
+    if (has_legal_move()) return GAME_GOES_ON;
+    if (!check) return DRAWN_GAME;
+    return side_to_move() == 0 ? BLACK_WINS : WHITE_WINS;
+}
