@@ -74,12 +74,11 @@ int alpha_beta(int depth, int alpha, int beta) {
     const int mark = move_top;
     generate_moves(0);
     if (has_hash_move) history_table[hash_move] &= ~HASH_MOVE_MARK;
-    sort_moves(mark, move_top);
 
     int best = -INFINITE_SCORE;
     Move best_move = NO_MOVE;
     while (move_top > mark) {
-        const Move move = move_stack[--move_top].move;
+        const Move move = take_best_move(mark);
         make_move(move);
         compute_attacks();
         if (mover_in_check()) {
