@@ -277,6 +277,11 @@ extern AttackMaps* xside_maps;  // the maps of the other side
 // xside_maps by the parity of ply.
 void compute_attacks();
 
+// Recounts both maps square by square and stops the program when the
+// records or the pointers differ. Builds with OSTREL_CHECK_STATE (the
+// sanitizer build and the fuzz targets) run it after every compute_attacks.
+void check_attack_maps();
+
 // The side to move is in check (by the maps of the last compute_attacks).
 inline bool side_in_check() { return xside_maps->attacks[side_maps->king] != 0; }
 // After make_move and compute_attacks: the move left its own king attacked.
