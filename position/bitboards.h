@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "position/position.h"
+#include "position/rays.h"
 
 using Bitboard = uint64_t;
 
@@ -83,21 +84,103 @@ inline Bitboard fill_empty(Bitboard squares, Bitboard empty) {
     return squares;
 }
 
-// The squares of the board holding each piece code, found sixteen squares
+// The squares of the board holding the piece code, found sixteen squares
 // at a time.
+inline Bitboard squares_holding(int piece) {
+    const __m128i code = _mm_set1_epi8(char(piece));
+    Bitboard found = 0;
+    for (int i = 0; i < 4; i++) {
+        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
+        found |= Bitboard(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, code)))) << (16 * i);
+    }
+    return found;
+}
+
+// The squares of every piece code at once.
 struct PieceSquares {
     Bitboard of[PIECE_CODES];  // of[EMPTY] is the empty squares
 };
 inline PieceSquares piece_squares() {
-    __m128i chunks[4];
-    for (int i = 0; i < 4; i++) chunks[i] = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
     PieceSquares squares;
-    for (int piece = EMPTY; piece < PIECE_CODES; piece++) {
-        const __m128i code = _mm_set1_epi8(char(piece));
-        Bitboard found = 0;
-        for (int i = 0; i < 4; i++)
-            found |= Bitboard(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(chunks[i], code)))) << (16 * i);
-        squares.of[piece] = found;
-    }
+    for (int piece = EMPTY; piece < PIECE_CODES; piece++) squares.of[piece] = squares_holding(piece);
     return squares;
+}
+
+// Byte f of the result is the number of set bits in byte f of squares: how
+// many of the squares are on file f.
+inline uint64_t count_by_file(Bitboard squares) {
+    squares -= (squares >> 1) & 0x5555555555555555;
+    squares = (squares & 0x3333333333333333) + ((squares >> 2) & 0x3333333333333333);
+    return (squares + (squares >> 4)) & 0x0F0F0F0F0F0F0F0F;
+}
+
+// ---------------------------------------------------------------------------
+// Per-square sets, from the lists of rays.h.
+
+struct SquareSets {
+    Bitboard of[64];
+};
+constexpr SquareSets target_sets(const TargetTable& table) {
+    SquareSets sets{};
+    for (int s = 0; s < 64; s++)
+        for (int i = 0; i < table.of[s].count; i++) sets.of[s] |= Bitboard(1) << table.of[s].squares[i];
+    return sets;
+}
+// STEP_SQUARES.of[s]: the squares one king step from s; JUMP_SQUARES the
+// squares one knight jump away (from b1: a3, c3 and d2).
+inline constexpr SquareSets STEP_SQUARES = target_sets(STEP_TARGETS);
+inline constexpr SquareSets JUMP_SQUARES = target_sets(JUMP_TARGETS);
+
+struct RaySets {
+    Bitboard of[64][8];
+};
+constexpr RaySets ray_sets() {
+    RaySets sets{};
+    for (int s = 0; s < 64; s++)
+        for (int i = 0; i < 8; i++)
+            for (int k = 0; k < RAYS.of[s][i].length; k++) sets.of[s][i] |= Bitboard(1) << RAYS.of[s][i].squares[k];
+    return sets;
+}
+// RAY_SQUARES.of[s][i]: the ray of direction index i from s to the edge,
+// s itself left out (from a1, index 2: b1 ... h1).
+inline constexpr RaySets RAY_SQUARES = ray_sets();
+
+// The nearest of the squares along direction index I (indexes 0..3 step to
+// higher squares, 4..7 to lower ones); squares must not be empty.
+template <int I>
+inline int nearest_along(Bitboard squares) {
+    return I < 4 ? __builtin_ctzll(squares) : 63 - __builtin_clzll(squares);
+}
+
+// The squares of the ray of direction index I from square up to and
+// including the first occupied one.
+template <int I>
+inline Bitboard ray_to_blocker(int square, Bitboard occupied) {
+    const Bitboard ray = RAY_SQUARES.of[square][I];
+    const Bitboard blockers = ray & occupied;
+    return blockers ? ray ^ RAY_SQUARES.of[nearest_along<I>(blockers)][I] : ray;
+}
+
+// What a rook (straight), a bishop (diagonal) and a queen (both) attack from
+// square among the occupied squares.
+inline Bitboard straight_targets(int square, Bitboard occupied) {
+    return ray_to_blocker<0>(square, occupied) | ray_to_blocker<2>(square, occupied) |
+           ray_to_blocker<4>(square, occupied) | ray_to_blocker<6>(square, occupied);
+}
+inline Bitboard diagonal_targets(int square, Bitboard occupied) {
+    return ray_to_blocker<1>(square, occupied) | ray_to_blocker<3>(square, occupied) |
+           ray_to_blocker<5>(square, occupied) | ray_to_blocker<7>(square, occupied);
+}
+
+// The squares holding White's pieces (codes WHITE_KING..WHITE_PAWN).
+inline Bitboard white_squares() {
+    const __m128i first = _mm_set1_epi8(char(WHITE_KING)), last = _mm_set1_epi8(char(WHITE_PAWN - WHITE_KING));
+    Bitboard found = 0;
+    for (int i = 0; i < 4; i++) {
+        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
+        const __m128i offset = _mm_sub_epi8(squares, first);  // EMPTY wraps to 255
+        const __m128i white = _mm_cmpeq_epi8(_mm_min_epu8(offset, last), offset);
+        found |= Bitboard(uint32_t(_mm_movemask_epi8(white))) << (16 * i);
+    }
+    return found;
 }

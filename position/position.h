@@ -277,6 +277,15 @@ extern AttackMaps* xside_maps;  // the maps of the other side
 // xside_maps by the parity of ply.
 void compute_attacks();
 
+// Whether any piece of the colour (0 white, 1 black) attacks the square, in
+// the sense of the maps (the count compute_attacks would give is not 0),
+// found from the board alone; the maps are neither read nor written.
+bool square_attacked_by(int colour, int square);
+// After make_move: the move left the mover's king attacked, the answer
+// mover_in_check gives after compute_attacks (with no king-coded piece, a1
+// is the square looked at), found from the board alone.
+bool king_left_attacked();
+
 // Recounts both maps square by square and stops the program when the
 // records or the pointers differ. Builds with OSTREL_CHECK_STATE (the
 // sanitizer build and the fuzz targets) run it after every compute_attacks.

@@ -3,6 +3,7 @@
 // control, and a small noise term that varies from search to search.
 #include <emmintrin.h>
 
+#include "position/bitboards.h"
 #include "search/board_table.h"
 #include "search/search.h"
 
@@ -64,11 +65,12 @@ constexpr int PAWN_WEAKNESS_WEIGHT = 5;   // times the square of the weaknesses
 constexpr int ROOK_FILE_BONUS = 10;       // half-open file; twice on an open one
 constexpr int NOISE_RANGE = 17;           // noise is -8..+8
 
-// Weaknesses of a pawn: no own pawn on each neighbouring file, no enemy
-// pawn on its own file (0..3); they cost 5 * e * e.
-inline int pawn_weakness(const AttackMaps& own, const AttackMaps& enemy, int file) {
+// What each pawn of own on a file (1..8) costs: the doubled-pawn penalty,
+// and 5 * e * e for its weaknesses e (no own pawn on each neighbouring
+// file, no enemy pawn on its own file).
+inline int pawn_cost(const AttackMaps& own, const AttackMaps& enemy, int file) {
     const int e = (own.pawns[file - 1] == 0) + (own.pawns[file + 1] == 0) + (enemy.pawns[file] == 0);
-    return PAWN_WEAKNESS_WEIGHT * e * e;
+    return (own.pawns[file] > 1 ? DOUBLED_PAWN_PENALTY : 0) + PAWN_WEAKNESS_WEIGHT * e * e;
 }
 
 inline int rook_file_bonus(const AttackMaps& own, const AttackMaps& enemy, int file) {
@@ -76,12 +78,26 @@ inline int rook_file_bonus(const AttackMaps& own, const AttackMaps& enemy, int f
     return enemy.pawns[file] == 0 ? 2 * ROOK_FILE_BONUS : ROOK_FILE_BONUS;
 }
 
+// The pawn and rook terms, file by file: every pawn of a file pays the same,
+// and so does every rook.
+int file_terms(const AttackMaps& white, const AttackMaps& black) {
+    const uint64_t white_rooks = count_by_file(squares_holding(WHITE_ROOK));
+    const uint64_t black_rooks = count_by_file(squares_holding(BLACK_ROOK));
+    int score = 0;
+    for (int file = 1; file <= 8; file++) {
+        if (white.pawns[file] != 0) score -= white.pawns[file] * pawn_cost(white, black, file);
+        if (black.pawns[file] != 0) score += black.pawns[file] * pawn_cost(black, white, file);
+        const int shift = 8 * (file - 1);
+        score += int((white_rooks >> shift) & 0xFF) * rook_file_bonus(white, black, file);
+        score -= int((black_rooks >> shift) & 0xFF) * rook_file_bonus(black, white, file);
+    }
+    return score;
+}
+
 }  // namespace
 
 int evaluate() {
     const uint8_t* board = position.board;
-    const AttackMaps& white = white_maps;
-    const AttackMaps& black = black_maps;
     int score = 0;
     uint32_t hash = 0;
     for (uint64_t occupied = occupied_squares(); occupied; occupied &= occupied - 1) {
@@ -89,28 +105,9 @@ int evaluate() {
         const int piece = board[s];
         hash ^= zobrist_key(piece, s);
         score += piece_square[piece][s];
-        const int file = file_of(s) + 1;
-        switch (piece) {
-        case WHITE_PAWN:
-            if (white.pawns[file] > 1) score -= DOUBLED_PAWN_PENALTY;
-            score -= pawn_weakness(white, black, file);
-            break;
-        case BLACK_PAWN:
-            if (black.pawns[file] > 1) score += DOUBLED_PAWN_PENALTY;
-            score += pawn_weakness(black, white, file);
-            break;
-        case WHITE_ROOK:
-            score += rook_file_bonus(white, black, file);
-            break;
-        case BLACK_ROOK:
-            score -= rook_file_bonus(black, white, file);
-            break;
-        default:
-            break;
-        }
     }
-
-    score += board_control(white, black);
+    score += file_terms(white_maps, black_maps);
+    score += board_control(white_maps, black_maps);
 
     // The same value as position_hash, gathered in the pass above.
     if (side_to_move() == 0) hash ^= 1;
