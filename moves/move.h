@@ -64,18 +64,19 @@ inline uint32_t entry_order(const MoveEntry& entry) { return uint32_t(entry.key)
 // The order is total, so taking entries this way tries them in exactly the
 // sorted order, without sorting the entries a cutoff never reaches.
 inline Move take_best_move(int first) {
+    // The order above the entry's distance from the top, so that the
+    // largest number names the entry; a maximum without branches.
     MoveEntry* const top = move_stack + move_top - 1;
-    MoveEntry* best = top;
-    uint32_t best_order = entry_order(*top);
-    for (MoveEntry* entry = move_stack + first; entry < top; entry++)
-        if (entry_order(*entry) > best_order) {
-            best = entry;
-            best_order = entry_order(*entry);
-        }
-    const MoveEntry taken = *best;
-    *best = *top;
+    uint64_t best = 0;
+    for (MoveEntry* entry = move_stack + first; entry <= top; entry++) {
+        const uint64_t candidate = uint64_t(entry_order(*entry)) << 16 | uint64_t(top - entry);
+        best = candidate > best ? candidate : best;
+    }
+    MoveEntry* const taken = top - (best & 0xFFFF);
+    const Move move = taken->move;
+    *taken = *top;
     move_top--;
-    return taken.move;
+    return move;
 }
 
 // ---------------------------------------------------------------------------

@@ -22,38 +22,40 @@ AttackMaps* xside_maps = &black_maps;
 
 namespace {
 
-// Direction indexes (STEP_DIRECTIONS) of the pawn captures.
-constexpr int UP_RIGHT = 1, DOWN_RIGHT = 3, DOWN_LEFT = 5, UP_LEFT = 7;
+// Direction indexes (STEP_DIRECTIONS) of the pawn captures: White's pawns
+// take up-right and up-left, Black's down-right and down-left.
+constexpr bool is_pawn_capture(int colour, int direction) {
+    return colour == 0 ? direction == 1 || direction == 7 : direction == 3 || direction == 5;
+}
 
-// The pieces of one colour by the way they move.
+// The pieces of both colours by the way they move, White in lane 0.
 struct Movers {
-    Bitboard straight;  // rooks and queens: the rays of the even directions
-    Bitboard diagonal;  // bishops and queens: the odd directions
-    Bitboard steppers;  // one step in every direction
-    Bitboard jumpers;   // the eight jumps
-    Bitboard pawns;
-    int pawn_left, pawn_right;  // the directions of the pawn captures
+    BitboardPair straight;  // rooks and queens: the rays of the even directions
+    BitboardPair diagonal;  // bishops and queens: the odd directions
+    BitboardPair steppers;  // one step in every direction
+    BitboardPair jumpers;   // the eight jumps
+    Bitboard pawns[2];
 };
 
-Movers movers_of(const PieceSquares& squares, int first_code, int pawn_left, int pawn_right) {
-    const int queen = first_code + (WHITE_QUEEN - WHITE_KING);
-    const Bitboard kings = squares.of[first_code];
-    const Bitboard knights = squares.of[first_code + (WHITE_KNIGHT - WHITE_KING)];
+Movers movers_of(const PieceSquares& squares) {
+    const auto both = [&](int white_code) {
+        return BitboardPair{squares.of[white_code], squares.of[white_code + BLACK_OFFSET]};
+    };
+    const BitboardPair queens = both(WHITE_QUEEN);
     Movers movers;
-    movers.straight = squares.of[first_code + (WHITE_ROOK - WHITE_KING)] | squares.of[queen];
-    movers.diagonal = squares.of[first_code + (WHITE_BISHOP - WHITE_KING)] | squares.of[queen];
-    movers.steppers = knightmate ? knights : kings;
-    movers.jumpers = knightmate ? kings : knights;
-    movers.pawns = squares.of[first_code + (WHITE_PAWN - WHITE_KING)];
-    movers.pawn_left = pawn_left;
-    movers.pawn_right = pawn_right;
+    movers.straight = both(WHITE_ROOK) | queens;
+    movers.diagonal = both(WHITE_BISHOP) | queens;
+    movers.steppers = both(knightmate ? WHITE_KNIGHT : WHITE_KING);
+    movers.jumpers = both(knightmate ? WHITE_KING : WHITE_KNIGHT);
+    movers.pawns[0] = squares.of[WHITE_PAWN];
+    movers.pawns[1] = squares.of[BLACK_PAWN];
     return movers;
 }
 
 // Adds three one-bit numbers on every square: sum gets the low bit, carry
 // the high one.
-inline void add_three(Bitboard a, Bitboard b, Bitboard c, Bitboard& sum, Bitboard& carry) {
-    const Bitboard partial = a ^ b;
+inline void add_three(BitboardPair a, BitboardPair b, BitboardPair c, BitboardPair& sum, BitboardPair& carry) {
+    const BitboardPair partial = a ^ b;
     sum = partial ^ c;
     carry = (a & b) | (partial & c);
 }
@@ -61,13 +63,14 @@ inline void add_three(Bitboard a, Bitboard b, Bitboard c, Bitboard& sum, Bitboar
 // How many of the sixteen sets hold each square, as five bit planes:
 // bit s of planes[k] is bit k of the count of square s (16 at most).
 struct CountPlanes {
-    Bitboard planes[5];
+    BitboardPair planes[5];
 };
-CountPlanes count_sets(const Bitboard (&sets)[16]) {
-    Bitboard ones = 0, twos = 0, fours = 0, eights_of_half[2];
+CountPlanes count_sets(const BitboardPair (&sets)[16]) {
+    const BitboardPair zero = {0, 0};
+    BitboardPair ones = zero, twos = zero, fours = zero, eights_of_half[2];
     for (int half = 0; half < 2; half++) {
-        const Bitboard* x = sets + 8 * half;
-        Bitboard twos_a, twos_b, fours_a, fours_b;
+        const BitboardPair* x = sets + 8 * half;
+        BitboardPair twos_a, twos_b, fours_a, fours_b;
         add_three(ones, x[0], x[1], ones, twos_a);
         add_three(ones, x[2], x[3], ones, twos_b);
         add_three(twos, twos_a, twos_b, twos, fours_a);
@@ -89,13 +92,14 @@ inline __m128i spread_bits(uint32_t bits) {
     return _mm_cmpeq_epi8(_mm_and_si128(spread, bit_of_byte), bit_of_byte);
 }
 
-void write_counts(const CountPlanes& counts, uint8_t* attacks) {
+// The counts of one colour (lane) into its 64 bytes.
+void write_counts(const CountPlanes& counts, int lane, uint8_t* attacks) {
     int used = 5;  // planes above the highest non-zero one add nothing
-    while (used > 0 && counts.planes[used - 1] == 0) used--;
+    while (used > 0 && counts.planes[used - 1][lane] == 0) used--;
     for (int i = 0; i < 4; i++) {
         __m128i sum = _mm_setzero_si128();
         for (int k = 0; k < used; k++) {
-            const uint32_t bits = uint32_t(counts.planes[k] >> (16 * i)) & 0xFFFF;
+            const uint32_t bits = uint32_t(counts.planes[k][lane] >> (16 * i)) & 0xFFFF;
             sum = _mm_add_epi8(sum, _mm_and_si128(spread_bits(bits), _mm_set1_epi8(char(1 << k))));
         }
         _mm_storeu_si128(reinterpret_cast<__m128i*>(attacks + 16 * i), sum);
@@ -105,29 +109,26 @@ void write_counts(const CountPlanes& counts, uint8_t* attacks) {
 // The squares the movers reach by step I and by jump I (the indexes of
 // STEP_DIRECTIONS and JUMP_DIRECTIONS).
 template <int I>
-inline void add_direction(const Movers& movers, Bitboard empty, Bitboard (&sets)[16]) {
+inline void add_direction(const Movers& movers, BitboardPair empty, BitboardPair (&sets)[16]) {
     constexpr Direction step = STEP_DIRECTIONS.of[I];
     constexpr Direction jump = JUMP_DIRECTIONS.of[I];
-    const Bitboard sliders = I & 1 ? movers.diagonal : movers.straight;
-    Bitboard from = fill_empty<step.offset, step.landing>(sliders, empty) | movers.steppers;
-    if (I == movers.pawn_left || I == movers.pawn_right) from |= movers.pawns;
+    const BitboardPair sliders = I & 1 ? movers.diagonal : movers.straight;
+    const BitboardPair pawns = {is_pawn_capture(0, I) ? movers.pawns[0] : 0, is_pawn_capture(1, I) ? movers.pawns[1] : 0};
+    const BitboardPair from = fill_empty<step.offset, step.landing>(sliders, empty) | movers.steppers | pawns;
     sets[I] = step_from<step.offset, step.landing>(from);
     sets[8 + I] = step_from<jump.offset, jump.landing>(movers.jumpers);
 }
 
 template <int... I>
-inline void add_directions(const Movers& movers, Bitboard empty, Bitboard (&sets)[16],
+inline void add_directions(const Movers& movers, BitboardPair empty, BitboardPair (&sets)[16],
                            std::integer_sequence<int, I...>) {
     (add_direction<I>(movers, empty, sets), ...);
 }
 
-void fill_maps(AttackMaps& maps, const Movers& movers, Bitboard kings, Bitboard empty) {
-    Bitboard sets[16];
-    add_directions(movers, empty, sets, std::make_integer_sequence<int, 8>());
-    write_counts(count_sets(sets), maps.attacks);
+void fill_pawns_and_king(AttackMaps& maps, Bitboard pawns, Bitboard kings) {
     // With several king-coded pieces the highest square is the one recorded.
     maps.king = kings != 0 ? 63 - __builtin_clzll(kings) : 0;
-    const uint64_t per_file = count_by_file(movers.pawns);
+    const uint64_t per_file = count_by_file(pawns);
     maps.pawns[0] = 0;
     for (int file = 0; file < 8; file++) maps.pawns[file + 1] = uint8_t(per_file >> (8 * file));
     maps.pawns[9] = 0;
@@ -144,9 +145,14 @@ void compute_attacks() {
         xside_maps = &white_maps;
     }
     const PieceSquares squares = piece_squares();
-    const Bitboard empty = squares.of[EMPTY];
-    fill_maps(white_maps, movers_of(squares, WHITE_KING, UP_LEFT, UP_RIGHT), squares.of[WHITE_KING], empty);
-    fill_maps(black_maps, movers_of(squares, BLACK_KING, DOWN_LEFT, DOWN_RIGHT), squares.of[BLACK_KING], empty);
+    const Movers movers = movers_of(squares);
+    BitboardPair sets[16];
+    add_directions(movers, BitboardPair{squares.of[EMPTY], squares.of[EMPTY]}, sets, std::make_integer_sequence<int, 8>());
+    const CountPlanes counts = count_sets(sets);
+    write_counts(counts, 0, white_maps.attacks);
+    write_counts(counts, 1, black_maps.attacks);
+    fill_pawns_and_king(white_maps, movers.pawns[0], squares.of[WHITE_KING]);
+    fill_pawns_and_king(black_maps, movers.pawns[1], squares.of[BLACK_KING]);
 #ifdef OSTREL_CHECK_STATE
     check_attack_maps();
 #endif

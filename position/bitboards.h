@@ -55,8 +55,13 @@ constexpr DirectionTable list_directions(const int* df, const int* dr) {
 inline constexpr DirectionTable STEP_DIRECTIONS = list_directions(detail::STEP_FILE, detail::STEP_RANK);
 inline constexpr DirectionTable JUMP_DIRECTIONS = list_directions(detail::JUMP_FILE, detail::JUMP_RANK);
 
-template <int OFFSET>
-inline Bitboard shift_squares(Bitboard squares) {
+// Two sets side by side (the attack maps keep White's in lane 0 and Black's
+// in lane 1), so that one instruction steps or fills both.
+using BitboardPair = uint64_t __attribute__((vector_size(16)));
+
+// The steps below work on a Bitboard and on a BitboardPair alike.
+template <int OFFSET, typename Squares>
+inline Squares shift_squares(Squares squares) {
     if constexpr (OFFSET > 0)
         return squares << OFFSET;
     else
@@ -65,17 +70,17 @@ inline Bitboard shift_squares(Bitboard squares) {
 
 // The squares one step (OFFSET, landing on LANDING) from any of the given
 // squares.
-template <int OFFSET, Bitboard LANDING>
-inline Bitboard step_from(Bitboard squares) {
+template <int OFFSET, Bitboard LANDING, typename Squares>
+inline Squares step_from(Squares squares) {
     return shift_squares<OFFSET>(squares) & LANDING;
 }
 
 // The given squares and every empty square behind them along the step, up
 // to the first occupied one (which is left out): doubling steps of 1, 2 and
 // 4 cover the longest ray of 7.
-template <int OFFSET, Bitboard LANDING>
-inline Bitboard fill_empty(Bitboard squares, Bitboard empty) {
-    Bitboard open = empty & LANDING;
+template <int OFFSET, Bitboard LANDING, typename Squares>
+inline Squares fill_empty(Squares squares, Squares empty) {
+    Squares open = empty & LANDING;
     squares |= open & shift_squares<OFFSET>(squares);
     open &= shift_squares<OFFSET>(open);
     squares |= open & shift_squares<2 * OFFSET>(squares);
@@ -96,13 +101,30 @@ inline Bitboard squares_holding(int piece) {
     return found;
 }
 
-// The squares of every piece code at once.
+// The squares of every piece code at once, from the four low bits of the
+// square bytes (bit k of byte s is bit 7 of it after a shift by 7 - k); bytes
+// above the last code hold no piece.
 struct PieceSquares {
     Bitboard of[PIECE_CODES];  // of[EMPTY] is the empty squares
 };
 inline PieceSquares piece_squares() {
+    Bitboard bit[4] = {}, coded = 0;
+    const __m128i last_code = _mm_set1_epi8(char(PIECE_CODES - 1));
+    for (int i = 0; i < 4; i++) {
+        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
+        const auto top_bits = [](__m128i bytes) { return Bitboard(uint32_t(_mm_movemask_epi8(bytes))); };
+        bit[0] |= top_bits(_mm_slli_epi64(squares, 7)) << (16 * i);
+        bit[1] |= top_bits(_mm_slli_epi64(squares, 6)) << (16 * i);
+        bit[2] |= top_bits(_mm_slli_epi64(squares, 5)) << (16 * i);
+        bit[3] |= top_bits(_mm_slli_epi64(squares, 4)) << (16 * i);
+        coded |= top_bits(_mm_cmpeq_epi8(_mm_subs_epu8(squares, last_code), _mm_setzero_si128())) << (16 * i);
+    }
     PieceSquares squares;
-    for (int piece = EMPTY; piece < PIECE_CODES; piece++) squares.of[piece] = squares_holding(piece);
+    for (int piece = EMPTY; piece < PIECE_CODES; piece++) {
+        Bitboard found = coded;
+        for (int k = 0; k < 4; k++) found &= piece & (1 << k) ? bit[k] : ~bit[k];
+        squares.of[piece] = found;
+    }
     return squares;
 }
 
