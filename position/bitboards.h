@@ -101,6 +101,17 @@ inline Bitboard squares_holding(int piece) {
     return found;
 }
 
+// The squares on which the board differs from a copy of it.
+inline Bitboard squares_changed_since(const uint8_t* copy) {
+    Bitboard changed = 0;
+    for (int i = 0; i < 4; i++) {
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
+        const __m128i then = _mm_loadu_si128(reinterpret_cast<const __m128i*>(copy + 16 * i));
+        changed |= Bitboard(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(now, then)))) << (16 * i);
+    }
+    return ~changed;
+}
+
 // The squares of every piece code at once, from the four low bits of the
 // square bytes (bit k of byte s is bit 7 of it after a shift by 7 - k); bytes
 // above the last code hold no piece.

@@ -10,11 +10,6 @@
 
 namespace {
 
-[[noreturn]] void state_broken(const char* what) {
-    std::fprintf(stderr, "ostrel: internal state broken: %s\n", what);
-    std::abort();
-}
-
 void add_targets(AttackMaps& maps, const Targets& targets) {
     for (int i = 0; i < targets.count; i++) maps.attacks[targets.squares[i]]++;
 }
@@ -71,9 +66,14 @@ bool same_maps(const AttackMaps& a, const AttackMaps& b) {
 
 }  // namespace
 
+void report_broken_state(const char* what) {
+    std::fprintf(stderr, "ostrel: internal state broken: %s\n", what);
+    std::abort();
+}
+
 void check_attack_maps() {
-    if (!same_maps(white_maps, recount_maps(true))) state_broken("White's attack maps differ from a recount");
-    if (!same_maps(black_maps, recount_maps(false))) state_broken("Black's attack maps differ from a recount");
+    if (!same_maps(white_maps, recount_maps(true))) report_broken_state("White's attack maps differ from a recount");
+    if (!same_maps(black_maps, recount_maps(false))) report_broken_state("Black's attack maps differ from a recount");
     AttackMaps* const expected_side = side_to_move() == 0 ? &white_maps : &black_maps;
-    if (side_maps != expected_side) state_broken("side_maps does not name the side to move");
+    if (side_maps != expected_side) report_broken_state("side_maps does not name the side to move");
 }

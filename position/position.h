@@ -286,6 +286,10 @@ bool square_attacked_by(int colour, int square);
 // is the square looked at), found from the board alone.
 bool king_left_attacked();
 
+// Reports on standard error that a kept value differs from its full
+// recomputation, and stops the program (checking builds only).
+[[noreturn]] void report_broken_state(const char* what);
+
 // Recounts both maps square by square and stops the program when the
 // records or the pointers differ. Builds with OSTREL_CHECK_STATE (the
 // sanitizer build and the fuzz targets) run it after every compute_attacks.

@@ -3,6 +3,8 @@
 // control, and a small noise term that varies from search to search.
 #include <emmintrin.h>
 
+#include <cstring>
+
 #include "position/bitboards.h"
 #include "search/board_table.h"
 #include "search/search.h"
@@ -96,21 +98,48 @@ int file_terms(const AttackMaps& white, const AttackMaps& black) {
 
 }  // namespace
 
-int evaluate() {
-    const uint8_t* board = position.board;
-    int score = 0;
-    uint32_t hash = 0;
+namespace {
+
+// The piece-square sum is kept for a copy of the board, like the hash, and
+// brought up to date on the squares that changed since the last
+// evaluation. An empty copy has the sum 0, since piece_square[EMPTY] is 0.
+uint8_t summed_board[64];
+int square_sum;  // piece_square summed over summed_board
+
+#ifdef OSTREL_CHECK_STATE
+int full_square_sum() {
+    int sum = 0;
     for (uint64_t occupied = occupied_squares(); occupied; occupied &= occupied - 1) {
         const int s = __builtin_ctzll(occupied);
-        const int piece = board[s];
-        hash ^= zobrist_key(piece, s);
-        score += piece_square[piece][s];
+        sum += piece_square[position.board[s]][s];
     }
+    return sum;
+}
+#endif
+
+int piece_square_sum() {
+    for (Bitboard changed = squares_changed_since(summed_board); changed; changed &= changed - 1) {
+        const int s = __builtin_ctzll(changed);
+        square_sum += piece_square[position.board[s]][s] - piece_square[summed_board[s]][s];
+        summed_board[s] = position.board[s];
+    }
+#ifdef OSTREL_CHECK_STATE
+    if (square_sum != full_square_sum()) report_broken_state("the kept piece-square sum differs from a full sum");
+#endif
+    return square_sum;
+}
+
+}  // namespace
+
+void forget_piece_square_sum() {
+    std::memset(summed_board, EMPTY, sizeof summed_board);
+    square_sum = 0;
+}
+
+int evaluate() {
+    int score = piece_square_sum();
     score += file_terms(white_maps, black_maps);
     score += board_control(white_maps, black_maps);
-
-    // The same value as position_hash, gathered in the pass above.
-    if (side_to_move() == 0) hash ^= 1;
-    const uint32_t noise = (hash ^ uint32_t(random_state)) % NOISE_RANGE;
+    const uint32_t noise = (position_hash() ^ uint32_t(random_state)) % NOISE_RANGE;
     return score + int(noise) - NOISE_RANGE / 2;
 }
