@@ -222,6 +222,13 @@ inline uint32_t zobrist_key(int piece, int square) {
 // XOR of the keys of every piece on the board, then XOR 1 when white is to
 // move. Castling rights and the en passant square are not part of it.
 uint32_t position_hash();
+// The same value, kept for the board it was last taken for and brought up
+// to date on the squares that changed since, so that a search, whose
+// positions differ by a move or two, hashes a few squares a node. It holds
+// while zobrist_keys stay as they were at the last forget_kept_hash, which
+// init_keys and the start of every search run.
+uint32_t kept_position_hash();
+void forget_kept_hash();
 
 // hash_history[i]: the hash of the position that stood at ply i when the
 // entry was last written (the game's positions and the current search path).

@@ -47,7 +47,7 @@ int alpha_beta(int depth, int alpha, int beta) {
     nodes++;
     if (open_window) pv_top = 0;
 
-    const uint32_t hash = position_hash();
+    const uint32_t hash = kept_position_hash();
     hash_history[ply] = hash;
     if (is_repetition(hash)) return 0;
 

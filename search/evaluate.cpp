@@ -131,15 +131,16 @@ int piece_square_sum() {
 
 }  // namespace
 
-void forget_piece_square_sum() {
+void forget_kept_terms() {
     std::memset(summed_board, EMPTY, sizeof summed_board);
     square_sum = 0;
+    forget_kept_hash();
 }
 
 int evaluate() {
     int score = piece_square_sum();
     score += file_terms(white_maps, black_maps);
     score += board_control(white_maps, black_maps);
-    const uint32_t noise = (position_hash() ^ uint32_t(random_state)) % NOISE_RANGE;
+    const uint32_t noise = (kept_position_hash() ^ uint32_t(random_state)) % NOISE_RANGE;
     return score + int(noise) - NOISE_RANGE / 2;
 }

@@ -8,9 +8,9 @@
 //
 // Every search starts by building piece_square for its root position; the
 // evaluation of every node reads those frozen terms. Nothing is updated in
-// make_move: each node hashes the board and rebuilds the attack maps after
-// every move; the piece-square sum is brought up to date on the squares
-// that differ from the board it was last taken for.
+// make_move: each node rebuilds the attack maps after every move, and the
+// hash and the piece-square sum are brought up to date on the squares that
+// differ from the board they were last taken for.
 #pragma once
 
 #include <cstdint>
@@ -34,9 +34,10 @@ extern int post_thinking;    // 1: thinking lines carry the principal variation
 extern int piece_square[PIECE_CODES][64];
 // Rebuilds piece_square from the current position, variant and ply.
 void build_piece_square_tables();
-// The evaluation keeps the sum of piece_square over the board it last saw;
-// this drops it, for a table that has changed.
-void forget_piece_square_sum();
+// Drops what the search keeps from node to node (the sum of piece_square
+// over the board it last saw, the kept hash), for a search that starts
+// with new tables or keys; build_piece_square_tables runs it.
+void forget_kept_terms();
 
 // Static evaluation from White's point of view. The maps of compute_attacks
 // must describe the current position.
