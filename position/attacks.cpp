@@ -35,20 +35,28 @@ struct Movers {
     BitboardPair steppers;  // one step in every direction
     BitboardPair jumpers;   // the eight jumps
     Bitboard pawns[2];
+    Bitboard kings[2];      // the king-coded pieces, whatever they move like
 };
 
-Movers movers_of(const PieceSquares& squares) {
-    const auto both = [&](int white_code) {
-        return BitboardPair{squares.of[white_code], squares.of[white_code + BLACK_OFFSET]};
-    };
-    const BitboardPair queens = both(WHITE_QUEEN);
+// The squares of the white code and of its black counterpart.
+template <int WHITE_CODE>
+inline BitboardPair both_colours(const BoardPlanes& planes) {
+    return BitboardPair{squares_of<WHITE_CODE>(planes), squares_of<WHITE_CODE + BLACK_OFFSET>(planes)};
+}
+
+Movers movers_of(const BoardPlanes& planes) {
+    const BitboardPair queens = both_colours<WHITE_QUEEN>(planes);
+    const BitboardPair kings = both_colours<WHITE_KING>(planes);
+    const BitboardPair knights = both_colours<WHITE_KNIGHT>(planes);
     Movers movers;
-    movers.straight = both(WHITE_ROOK) | queens;
-    movers.diagonal = both(WHITE_BISHOP) | queens;
-    movers.steppers = both(knightmate ? WHITE_KNIGHT : WHITE_KING);
-    movers.jumpers = both(knightmate ? WHITE_KING : WHITE_KNIGHT);
-    movers.pawns[0] = squares.of[WHITE_PAWN];
-    movers.pawns[1] = squares.of[BLACK_PAWN];
+    movers.straight = both_colours<WHITE_ROOK>(planes) | queens;
+    movers.diagonal = both_colours<WHITE_BISHOP>(planes) | queens;
+    movers.steppers = knightmate ? knights : kings;
+    movers.jumpers = knightmate ? kings : knights;
+    movers.pawns[0] = squares_of<WHITE_PAWN>(planes);
+    movers.pawns[1] = squares_of<BLACK_PAWN>(planes);
+    movers.kings[0] = kings[0];
+    movers.kings[1] = kings[1];
     return movers;
 }
 
@@ -144,15 +152,16 @@ void compute_attacks() {
         side_maps = &black_maps;
         xside_maps = &white_maps;
     }
-    const PieceSquares squares = piece_squares();
-    const Movers movers = movers_of(squares);
+    const BoardPlanes planes = board_planes();
+    const Movers movers = movers_of(planes);
+    const Bitboard empty = squares_of<EMPTY>(planes);
     BitboardPair sets[16];
-    add_directions(movers, BitboardPair{squares.of[EMPTY], squares.of[EMPTY]}, sets, std::make_integer_sequence<int, 8>());
+    add_directions(movers, BitboardPair{empty, empty}, sets, std::make_integer_sequence<int, 8>());
     const CountPlanes counts = count_sets(sets);
     write_counts(counts, 0, white_maps.attacks);
     write_counts(counts, 1, black_maps.attacks);
-    fill_pawns_and_king(white_maps, movers.pawns[0], squares.of[WHITE_KING]);
-    fill_pawns_and_king(black_maps, movers.pawns[1], squares.of[BLACK_KING]);
+    fill_pawns_and_king(white_maps, movers.pawns[0], movers.kings[0]);
+    fill_pawns_and_king(black_maps, movers.pawns[1], movers.kings[1]);
 #ifdef OSTREL_CHECK_STATE
     check_attack_maps();
 #endif

@@ -112,31 +112,37 @@ inline Bitboard squares_changed_since(const uint8_t* copy) {
     return ~changed;
 }
 
-// The squares of every piece code at once, from the four low bits of the
-// square bytes (bit k of byte s is bit 7 of it after a shift by 7 - k); bytes
-// above the last code hold no piece.
-struct PieceSquares {
-    Bitboard of[PIECE_CODES];  // of[EMPTY] is the empty squares
+// The four low bits of every square byte as four sets (bit k of byte s is
+// bit 7 of it after a shift by 7 - k), and the squares whose byte is a
+// piece code or EMPTY; bytes above the last code hold no piece.
+struct BoardPlanes {
+    Bitboard bit[4];
+    Bitboard coded;
 };
-inline PieceSquares piece_squares() {
-    Bitboard bit[4] = {}, coded = 0;
+inline BoardPlanes board_planes() {
+    BoardPlanes planes = {};
     const __m128i last_code = _mm_set1_epi8(char(PIECE_CODES - 1));
     for (int i = 0; i < 4; i++) {
         const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
         const auto top_bits = [](__m128i bytes) { return Bitboard(uint32_t(_mm_movemask_epi8(bytes))); };
-        bit[0] |= top_bits(_mm_slli_epi64(squares, 7)) << (16 * i);
-        bit[1] |= top_bits(_mm_slli_epi64(squares, 6)) << (16 * i);
-        bit[2] |= top_bits(_mm_slli_epi64(squares, 5)) << (16 * i);
-        bit[3] |= top_bits(_mm_slli_epi64(squares, 4)) << (16 * i);
-        coded |= top_bits(_mm_cmpeq_epi8(_mm_subs_epu8(squares, last_code), _mm_setzero_si128())) << (16 * i);
+        planes.bit[0] |= top_bits(_mm_slli_epi64(squares, 7)) << (16 * i);
+        planes.bit[1] |= top_bits(_mm_slli_epi64(squares, 6)) << (16 * i);
+        planes.bit[2] |= top_bits(_mm_slli_epi64(squares, 5)) << (16 * i);
+        planes.bit[3] |= top_bits(_mm_slli_epi64(squares, 4)) << (16 * i);
+        planes.coded |= top_bits(_mm_cmpeq_epi8(_mm_subs_epu8(squares, last_code), _mm_setzero_si128())) << (16 * i);
     }
-    PieceSquares squares;
-    for (int piece = EMPTY; piece < PIECE_CODES; piece++) {
-        Bitboard found = coded;
-        for (int k = 0; k < 4; k++) found &= piece & (1 << k) ? bit[k] : ~bit[k];
-        squares.of[piece] = found;
-    }
-    return squares;
+    return planes;
+}
+
+// The squares holding the piece code PIECE (EMPTY: the empty squares).
+template <int PIECE>
+inline Bitboard squares_of(const BoardPlanes& planes) {
+    Bitboard found = planes.coded;
+    found &= PIECE & 1 ? planes.bit[0] : ~planes.bit[0];
+    found &= PIECE & 2 ? planes.bit[1] : ~planes.bit[1];
+    found &= PIECE & 4 ? planes.bit[2] : ~planes.bit[2];
+    found &= PIECE & 8 ? planes.bit[3] : ~planes.bit[3];
+    return found;
 }
 
 // Byte f of the result is the number of set bits in byte f of squares: how
