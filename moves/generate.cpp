@@ -15,17 +15,43 @@ inline void push_entry(Move move, int base) {
     move_stack[move_top++] = {move, uint16_t(base | history_table[move & PLAIN_INDEX_MASK])};
 }
 
-// One ordinary entry for every target of the piece on from.
-inline void push_targets(int from, Bitboard targets) {
-    for (; targets; targets &= targets - 1) push_move(from, __builtin_ctzll(targets));
+// The squares of the board the generation reads a key from: the empty
+// ones, and those the other side attacks (by xside_maps).
+struct KeySquares {
+    Bitboard empty;
+    Bitboard attacked;
+};
+
+KeySquares key_squares(Bitboard occupied) {
+    const __m128i zero = _mm_setzero_si128();
+    Bitboard unattacked = 0;
+    for (int i = 0; i < 4; i++) {
+        const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xside_maps->attacks + 16 * i));
+        unattacked |= Bitboard(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(counts, zero)))) << (16 * i);
+    }
+    return {~occupied, ~unattacked};
+}
+
+// One ordinary entry for every target of the piece on from, keyed as
+// push_move keys it: QUIET_KEY or CAPTURE_KEY plus the victim's value, less
+// the mover's value on an attacked square.
+inline void push_targets(int from, Bitboard targets, const KeySquares& squares) {
+    const uint8_t* board = position.board;
+    const int mover_value = capture_value[board[from]];
+    for (; targets; targets &= targets - 1) {
+        const int to = __builtin_ctzll(targets);
+        int base = (squares.empty >> to) & 1 ? QUIET_KEY : CAPTURE_KEY + capture_value[board[to]];
+        base -= mover_value & -int((squares.attacked >> to) & 1);
+        if (base >= key_threshold) push_entry(make_plain(from, to), base);
+    }
 }
 
 // The pieces of one code, each with its targets among the allowed squares.
 template <typename TargetsOf>
-inline void generate_piece(int piece, Bitboard allowed, TargetsOf targets_of) {
+inline void generate_piece(int piece, Bitboard allowed, const KeySquares& squares, TargetsOf targets_of) {
     for (Bitboard from = squares_holding(piece); from; from &= from - 1) {
         const int s = __builtin_ctzll(from);
-        push_targets(s, targets_of(s) & allowed);
+        push_targets(s, targets_of(s) & allowed, squares);
     }
 }
 
@@ -131,12 +157,16 @@ void generate_moves(uint16_t threshold) {
     const int first = white ? WHITE_KING : BLACK_KING;
     const SquareSets& king_squares = knightmate ? JUMP_SQUARES : STEP_SQUARES;
     const SquareSets& knight_squares = knightmate ? STEP_SQUARES : JUMP_SQUARES;
-    generate_piece(first, allowed, [&](int s) { return king_squares.of[s]; });
-    generate_piece(first + (WHITE_QUEEN - WHITE_KING), allowed,
+    const KeySquares squares = key_squares(occupied);
+    generate_piece(first, allowed, squares, [&](int s) { return king_squares.of[s]; });
+    generate_piece(first + (WHITE_QUEEN - WHITE_KING), allowed, squares,
                    [&](int s) { return straight_targets(s, occupied) | diagonal_targets(s, occupied); });
-    generate_piece(first + (WHITE_ROOK - WHITE_KING), allowed, [&](int s) { return straight_targets(s, occupied); });
-    generate_piece(first + (WHITE_BISHOP - WHITE_KING), allowed, [&](int s) { return diagonal_targets(s, occupied); });
-    generate_piece(first + (WHITE_KNIGHT - WHITE_KING), allowed, [&](int s) { return knight_squares.of[s]; });
+    generate_piece(first + (WHITE_ROOK - WHITE_KING), allowed, squares,
+                   [&](int s) { return straight_targets(s, occupied); });
+    generate_piece(first + (WHITE_BISHOP - WHITE_KING), allowed, squares,
+                   [&](int s) { return diagonal_targets(s, occupied); });
+    generate_piece(first + (WHITE_KNIGHT - WHITE_KING), allowed, squares,
+                   [&](int s) { return knight_squares.of[s]; });
     for (Bitboard from = squares_holding(first + (WHITE_PAWN - WHITE_KING)); from; from &= from - 1)
         generate_pawn(__builtin_ctzll(from), white, captures_only);
     generate_castling(white);
