@@ -1,10 +1,12 @@
 // The move generator: pseudo-legal moves of the side to move, each with its
 // ordering key. Moves that leave the mover's king attacked are left to the
-// legality test.
+// legality test. Pieces are taken kind by kind and their targets from
+// square sets; the order of the pushes does not matter, since every list is
+// either sorted by its keys or searched for a move.
 #include <cassert>
 
 #include "moves/move.h"
-#include "position/rays.h"
+#include "position/bitboards.h"
 
 namespace {
 
@@ -13,51 +15,59 @@ inline void push_entry(Move move, int base) {
     move_stack[move_top++] = {move, uint16_t(base | history_table[move & PLAIN_INDEX_MASK])};
 }
 
-// Whether piece belongs to the side that moves (white when white is true).
-inline bool is_own(int piece, bool white) {
-    return piece != EMPTY && is_white(piece) == white;
+// The squares of the board the generation reads a key from: the empty
+// ones, and those the other side attacks (by xside_maps).
+struct KeySquares {
+    Bitboard empty;
+    Bitboard attacked;
+};
+
+KeySquares key_squares(Bitboard occupied) {
+    const __m128i zero = _mm_setzero_si128();
+    Bitboard unattacked = 0;
+    for (int i = 0; i < 4; i++) {
+        const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xside_maps->attacks + 16 * i));
+        unattacked |= Bitboard(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(counts, zero)))) << (16 * i);
+    }
+    return {~occupied, ~unattacked};
 }
 
-inline void generate_targets(int from, const Targets& targets, bool white) {
+// One ordinary entry for every target of the piece on from, keyed as
+// push_move keys it: QUIET_KEY or CAPTURE_KEY plus the victim's value, less
+// the mover's value on an attacked square.
+inline void push_targets(int from, Bitboard targets, const KeySquares& squares) {
     const uint8_t* board = position.board;
-    for (int i = 0; i < targets.count; i++) {
-        const int to = targets.squares[i];
-        if (!is_own(board[to], white)) push_move(from, to);
+    const int mover_value = capture_value[board[from]];
+    for (; targets; targets &= targets - 1) {
+        const int to = __builtin_ctzll(targets);
+        int base = (squares.empty >> to) & 1 ? QUIET_KEY : CAPTURE_KEY + capture_value[board[to]];
+        base -= mover_value & -int((squares.attacked >> to) & 1);
+        if (base >= key_threshold) push_entry(make_plain(from, to), base);
     }
 }
 
-// A ray goes on over empty squares to the edge; it ends at the first piece,
-// which it takes when it is the opponent's.
-inline void generate_ray(int from, const Ray& ray, bool white) {
-    const uint8_t* board = position.board;
-    for (int i = 0; i < ray.length; i++) {
-        const int to = ray.squares[i];
-        if (board[to] != EMPTY) {
-            if (!is_own(board[to], white)) push_move(from, to);
-            return;
-        }
-        push_move(from, to);
+// The pieces of one code, each with its targets among the allowed squares.
+template <typename TargetsOf>
+inline void generate_piece(int piece, Bitboard allowed, const KeySquares& squares, TargetsOf targets_of) {
+    for (Bitboard from = squares_holding(piece); from; from &= from - 1) {
+        const int s = __builtin_ctzll(from);
+        push_targets(s, targets_of(s) & allowed, squares);
     }
-}
-
-// The rays of directions first, first + step, ... (direction i is the bit
-// 1 << i): all eight for a queen (0, 1), the straight ones for a rook
-// (0, 2), the diagonals for a bishop (1, 2).
-inline void generate_rays(int from, int first, int step, bool white) {
-    for (int i = first; i < 8; i += step) generate_ray(from, RAYS.of[from][i], white);
 }
 
 // Pawns: white ones go towards rank 8 (+1), black ones towards rank 1 (-1),
 // and never stand on their first or last rank (the FEN reader refuses it).
 // A double step is flagged for en passant only when the square it passes
-// is attacked by the other side, since only then can it be taken.
-inline void generate_pawn(int from, bool white) {
+// is attacked by the other side, since only then can it be taken. Above
+// QUIET_KEY only captures and promotions can be pushed, so the other steps
+// are not tried.
+inline void generate_pawn(int from, bool white, bool captures_only) {
     const uint8_t* board = position.board;
     const int file = file_of(from);
     if (white) {
         if (file != 7 && is_black(board[from + 9])) push_pawn_target(from, from + 9);
         if (file != 0 && is_black(board[from - 7])) push_pawn_target(from, from - 7);
-        if (board[from + 1] != EMPTY) return;
+        if (board[from + 1] != EMPTY || (captures_only && rank_of(from) != 6)) return;
         push_pawn_target(from, from + 1);
         if (rank_of(from) == 1 && board[from + 2] == EMPTY && push_move(from, from + 2) &&
             black_maps.attacks[from + 1] != 0)
@@ -65,7 +75,7 @@ inline void generate_pawn(int from, bool white) {
     } else {
         if (file != 7 && is_white(board[from + 7])) push_pawn_target(from, from + 7);
         if (file != 0 && is_white(board[from - 9])) push_pawn_target(from, from - 9);
-        if (board[from - 1] != EMPTY) return;
+        if (board[from - 1] != EMPTY || (captures_only && rank_of(from) != 1)) return;
         push_pawn_target(from, from - 1);
         if (rank_of(from) == 6 && board[from - 2] == EMPTY && push_move(from, from - 2) &&
             white_maps.attacks[from - 1] != 0)
@@ -137,38 +147,28 @@ void push_pawn_target(int from, int to) {
 
 void generate_moves(uint16_t threshold) {
     key_threshold = threshold;
-    const uint8_t* board = position.board;
     const bool white = side_to_move() == 0;
-    for (uint64_t occupied = occupied_squares(); occupied; occupied &= occupied - 1) {
-        const int s = __builtin_ctzll(occupied);
-        const int piece = board[s];
-        if (is_white(piece) != white) continue;
-        switch (piece) {
-        case WHITE_KING:
-        case BLACK_KING:
-            generate_targets(s, knightmate ? JUMP_TARGETS.of[s] : STEP_TARGETS.of[s], white);
-            break;
-        case WHITE_KNIGHT:
-        case BLACK_KNIGHT:
-            generate_targets(s, knightmate ? STEP_TARGETS.of[s] : JUMP_TARGETS.of[s], white);
-            break;
-        case WHITE_QUEEN:
-        case BLACK_QUEEN:
-            generate_rays(s, 0, 1, white);
-            break;
-        case WHITE_ROOK:
-        case BLACK_ROOK:
-            generate_rays(s, 0, 2, white);
-            break;
-        case WHITE_BISHOP:
-        case BLACK_BISHOP:
-            generate_rays(s, 1, 2, white);
-            break;
-        default:
-            generate_pawn(s, white);
-            break;
-        }
-    }
+    // A move to an empty square has a base of at most QUIET_KEY; above it,
+    // only captures can pass.
+    const bool captures_only = threshold > QUIET_KEY;
+    const Bitboard occupied = occupied_squares();
+    const Bitboard own = white ? white_squares() : occupied & ~white_squares();
+    const Bitboard allowed = captures_only ? occupied & ~own : ~own;
+    const int first = white ? WHITE_KING : BLACK_KING;
+    const SquareSets& king_squares = knightmate ? JUMP_SQUARES : STEP_SQUARES;
+    const SquareSets& knight_squares = knightmate ? STEP_SQUARES : JUMP_SQUARES;
+    const KeySquares squares = key_squares(occupied);
+    generate_piece(first, allowed, squares, [&](int s) { return king_squares.of[s]; });
+    generate_piece(first + (WHITE_QUEEN - WHITE_KING), allowed, squares,
+                   [&](int s) { return straight_targets(s, occupied) | diagonal_targets(s, occupied); });
+    generate_piece(first + (WHITE_ROOK - WHITE_KING), allowed, squares,
+                   [&](int s) { return straight_targets(s, occupied); });
+    generate_piece(first + (WHITE_BISHOP - WHITE_KING), allowed, squares,
+                   [&](int s) { return diagonal_targets(s, occupied); });
+    generate_piece(first + (WHITE_KNIGHT - WHITE_KING), allowed, squares,
+                   [&](int s) { return knight_squares.of[s]; });
+    for (Bitboard from = squares_holding(first + (WHITE_PAWN - WHITE_KING)); from; from &= from - 1)
+        generate_pawn(__builtin_ctzll(from), white, captures_only);
     generate_castling(white);
-    generate_en_passant(white);
+    if (!captures_only) generate_en_passant(white);
 }

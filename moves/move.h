@@ -2,8 +2,9 @@
 // legality test, and move notation out and in.
 //
 // One stack of (move, key) entries serves every ply. A caller remembers
-// move_top as the base of its list, generates, sorts where order matters,
-// and takes entries from the top down, setting move_top to the entry it
+// move_top as the base of its list, generates, sorts where order matters
+// (or picks the best remaining entry, which gives the same order), and
+// takes entries from the top down, setting move_top to the entry it
 // takes before using it; whatever generates meanwhile pushes above the
 // entries still waiting. A caller that abandons its list sets move_top back
 // to the base. Every consumer leaves move_top where it found it.
@@ -54,6 +55,29 @@ extern uint16_t key_threshold;
 int compare_move_entries(const void* a, const void* b);
 // Sorts entries [first, last) of the move stack in that order.
 void sort_moves(int first, int last);
+
+// Key and move side by side: comparing these numbers is comparing entries.
+inline uint32_t entry_order(const MoveEntry& entry) { return uint32_t(entry.key) << 16 | entry.move; }
+
+// Pops the entry that sorting [first, move_top) would have left on top (the
+// highest key, then the highest move) by swapping it with the top entry.
+// The order is total, so taking entries this way tries them in exactly the
+// sorted order, without sorting the entries a cutoff never reaches.
+inline Move take_best_move(int first) {
+    // The order above the entry's distance from the top, so that the
+    // largest number names the entry; a maximum without branches.
+    MoveEntry* const top = move_stack + move_top - 1;
+    uint64_t best = 0;
+    for (MoveEntry* entry = move_stack + first; entry <= top; entry++) {
+        const uint64_t candidate = uint64_t(entry_order(*entry)) << 16 | uint64_t(top - entry);
+        best = candidate > best ? candidate : best;
+    }
+    MoveEntry* const taken = top - (best & 0xFFFF);
+    const Move move = taken->move;
+    *taken = *top;
+    move_top--;
+    return move;
+}
 
 // ---------------------------------------------------------------------------
 // Generator. Pushes the pseudo-legal moves of the side to move; the maps of

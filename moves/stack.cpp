@@ -17,9 +17,6 @@ int compare_move_entries(const void* a, const void* b) {
 
 namespace {
 
-// Key and move side by side: comparing these numbers is comparing entries.
-inline uint32_t order_of(const MoveEntry& entry) { return uint32_t(entry.key) << 16 | entry.move; }
-
 // Lists up to this length are sorted by insertion, which beats a general
 // sort on the short lists of the search. The order is total, so both give
 // the same result.
@@ -30,14 +27,14 @@ constexpr int INSERTION_SORT_LIMIT = 64;
 void sort_moves(int first, int last) {
     if (last - first > INSERTION_SORT_LIMIT) {
         std::sort(move_stack + first, move_stack + last,
-                  [](const MoveEntry& a, const MoveEntry& b) { return order_of(a) < order_of(b); });
+                  [](const MoveEntry& a, const MoveEntry& b) { return entry_order(a) < entry_order(b); });
         return;
     }
     for (int i = first + 1; i < last; i++) {
         const MoveEntry entry = move_stack[i];
-        const uint32_t order = order_of(entry);
+        const uint32_t order = entry_order(entry);
         int j = i;
-        for (; j > first && order_of(move_stack[j - 1]) > order; j--) move_stack[j] = move_stack[j - 1];
+        for (; j > first && entry_order(move_stack[j - 1]) > order; j--) move_stack[j] = move_stack[j - 1];
         move_stack[j] = entry;
     }
 }

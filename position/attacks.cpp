@@ -1,15 +1,20 @@
 // Attack and pawn maps.
 //
-// One pass over the occupied squares: each piece adds 1 to every square it
-// attacks, own pieces included. Every target comes from the direction masks
-// (directly for pawns, through the lists of rays.h for the other pieces), so
-// no square outside the board is ever formed; a pawn on its own last rank
-// (which the FEN reader refuses anyway) attacks nothing off the board
-// either, since the masks lack those directions.
-#include <cstring>
+// Along one direction a square is reached by at most one piece of a
+// colour: the nearest occupied square behind it, when the piece there moves
+// that way (a slider from any distance, a king step, a pawn capture). Each
+// jump likewise comes from one square only. So a square's count is the
+// number of the sixteen direction sets (eight steps, eight jumps) that hold
+// it, and those sets are found for all pieces of a colour at once: step the
+// movers of a direction, after filling the sliders' rays over the empty
+// squares (a ray includes the first occupied square and stops behind it).
+// The sets are then added square by square in bit-sliced form and spread
+// into the byte counts. Steps that would leave the board are masked, so a
+// pawn on its own last rank (which the FEN reader refuses anyway) attacks
+// nothing off the board.
+#include <utility>
 
-#include "position/position.h"
-#include "position/rays.h"
+#include "position/bitboards.h"
 
 AttackMaps white_maps, black_maps;
 AttackMaps* side_maps = &white_maps;
@@ -17,45 +22,129 @@ AttackMaps* xside_maps = &black_maps;
 
 namespace {
 
-constexpr int WHITE_PAWN_TAKES_RIGHT = 2;   // +9: one file right, one rank up
-constexpr int WHITE_PAWN_TAKES_LEFT = 128;  // -7: one file left, one rank up
-constexpr int BLACK_PAWN_TAKES_RIGHT = 8;   // +7: one file right, one rank down
-constexpr int BLACK_PAWN_TAKES_LEFT = 32;   // -9: one file left, one rank down
-
-inline void add_targets(AttackMaps& maps, const Targets& targets) {
-    for (int i = 0; i < targets.count; i++) maps.attacks[targets.squares[i]]++;
+// Direction indexes (STEP_DIRECTIONS) of the pawn captures: White's pawns
+// take up-right and up-left, Black's down-right and down-left.
+constexpr bool is_pawn_capture(int colour, int direction) {
+    return colour == 0 ? direction == 1 || direction == 7 : direction == 3 || direction == 5;
 }
 
-// Each ray includes the first occupied square and stops behind it.
-inline void add_ray(AttackMaps& maps, const Ray& ray, const uint8_t* board) {
-    for (int i = 0; i < ray.length; i++) {
-        const int t = ray.squares[i];
-        maps.attacks[t]++;
-        if (board[t] != EMPTY) break;
+// The pieces of both colours by the way they move, White in lane 0.
+struct Movers {
+    BitboardPair straight;  // rooks and queens: the rays of the even directions
+    BitboardPair diagonal;  // bishops and queens: the odd directions
+    BitboardPair steppers;  // one step in every direction
+    BitboardPair jumpers;   // the eight jumps
+    Bitboard pawns[2];
+    Bitboard kings[2];      // the king-coded pieces, whatever they move like
+};
+
+// The squares of the white code and of its black counterpart.
+template <int WHITE_CODE>
+inline BitboardPair both_colours(const BoardPlanes& planes) {
+    return BitboardPair{squares_of<WHITE_CODE>(planes), squares_of<WHITE_CODE + BLACK_OFFSET>(planes)};
+}
+
+Movers movers_of(const BoardPlanes& planes) {
+    const BitboardPair queens = both_colours<WHITE_QUEEN>(planes);
+    const BitboardPair kings = both_colours<WHITE_KING>(planes);
+    const BitboardPair knights = both_colours<WHITE_KNIGHT>(planes);
+    Movers movers;
+    movers.straight = both_colours<WHITE_ROOK>(planes) | queens;
+    movers.diagonal = both_colours<WHITE_BISHOP>(planes) | queens;
+    movers.steppers = knightmate ? knights : kings;
+    movers.jumpers = knightmate ? kings : knights;
+    movers.pawns[0] = squares_of<WHITE_PAWN>(planes);
+    movers.pawns[1] = squares_of<BLACK_PAWN>(planes);
+    movers.kings[0] = kings[0];
+    movers.kings[1] = kings[1];
+    return movers;
+}
+
+// Adds three one-bit numbers on every square: sum gets the low bit, carry
+// the high one.
+inline void add_three(BitboardPair a, BitboardPair b, BitboardPair c, BitboardPair& sum, BitboardPair& carry) {
+    const BitboardPair partial = a ^ b;
+    sum = partial ^ c;
+    carry = (a & b) | (partial & c);
+}
+
+// How many of the sixteen sets hold each square, as five bit planes:
+// bit s of planes[k] is bit k of the count of square s (16 at most).
+struct CountPlanes {
+    BitboardPair planes[5];
+};
+CountPlanes count_sets(const BitboardPair (&sets)[16]) {
+    const BitboardPair zero = {0, 0};
+    BitboardPair ones = zero, twos = zero, fours = zero, eights_of_half[2];
+    for (int half = 0; half < 2; half++) {
+        const BitboardPair* x = sets + 8 * half;
+        BitboardPair twos_a, twos_b, fours_a, fours_b;
+        add_three(ones, x[0], x[1], ones, twos_a);
+        add_three(ones, x[2], x[3], ones, twos_b);
+        add_three(twos, twos_a, twos_b, twos, fours_a);
+        add_three(ones, x[4], x[5], ones, twos_a);
+        add_three(ones, x[6], x[7], ones, twos_b);
+        add_three(twos, twos_a, twos_b, twos, fours_b);
+        add_three(fours, fours_a, fours_b, fours, eights_of_half[half]);
+    }
+    return {{ones, twos, fours, eights_of_half[0] ^ eights_of_half[1], eights_of_half[0] & eights_of_half[1]}};
+}
+
+// 0xFF in byte i where bit i of the sixteen bits is set, 0 elsewhere.
+inline __m128i spread_bits(uint32_t bits) {
+    const __m128i bit_of_byte = _mm_set_epi8(-128, 64, 32, 16, 8, 4, 2, 1, -128, 64, 32, 16, 8, 4, 2, 1);
+    __m128i spread = _mm_cvtsi32_si128(int(bits));
+    spread = _mm_unpacklo_epi8(spread, spread);    // byte 0 twice, then byte 1 twice
+    spread = _mm_unpacklo_epi16(spread, spread);   // each four times
+    spread = _mm_unpacklo_epi32(spread, spread);   // each eight times
+    return _mm_cmpeq_epi8(_mm_and_si128(spread, bit_of_byte), bit_of_byte);
+}
+
+// The counts of one colour (lane) into its 64 bytes.
+void write_counts(const CountPlanes& counts, int lane, uint8_t* attacks) {
+    int used = 5;  // planes above the highest non-zero one add nothing
+    while (used > 0 && counts.planes[used - 1][lane] == 0) used--;
+    for (int i = 0; i < 4; i++) {
+        __m128i sum = _mm_setzero_si128();
+        for (int k = 0; k < used; k++) {
+            const uint32_t bits = uint32_t(counts.planes[k][lane] >> (16 * i)) & 0xFFFF;
+            sum = _mm_add_epi8(sum, _mm_and_si128(spread_bits(bits), _mm_set1_epi8(char(1 << k))));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(attacks + 16 * i), sum);
     }
 }
 
-inline void add_rook_rays(AttackMaps& maps, int square, const uint8_t* board) {
-    const Ray* rays = RAYS.of[square];
-    add_ray(maps, rays[0], board);
-    add_ray(maps, rays[2], board);
-    add_ray(maps, rays[4], board);
-    add_ray(maps, rays[6], board);
+// The squares the movers reach by step I and by jump I (the indexes of
+// STEP_DIRECTIONS and JUMP_DIRECTIONS).
+template <int I>
+inline void add_direction(const Movers& movers, BitboardPair empty, BitboardPair (&sets)[16]) {
+    constexpr Direction step = STEP_DIRECTIONS.of[I];
+    constexpr Direction jump = JUMP_DIRECTIONS.of[I];
+    const BitboardPair sliders = I & 1 ? movers.diagonal : movers.straight;
+    const BitboardPair pawns = {is_pawn_capture(0, I) ? movers.pawns[0] : 0, is_pawn_capture(1, I) ? movers.pawns[1] : 0};
+    const BitboardPair from = fill_empty<step.offset, step.landing>(sliders, empty) | movers.steppers | pawns;
+    sets[I] = step_from<step.offset, step.landing>(from);
+    sets[8 + I] = step_from<jump.offset, jump.landing>(movers.jumpers);
 }
 
-inline void add_bishop_rays(AttackMaps& maps, int square, const uint8_t* board) {
-    const Ray* rays = RAYS.of[square];
-    add_ray(maps, rays[1], board);
-    add_ray(maps, rays[3], board);
-    add_ray(maps, rays[5], board);
-    add_ray(maps, rays[7], board);
+template <int... I>
+inline void add_directions(const Movers& movers, BitboardPair empty, BitboardPair (&sets)[16],
+                           std::integer_sequence<int, I...>) {
+    (add_direction<I>(movers, empty, sets), ...);
+}
+
+void fill_pawns_and_king(AttackMaps& maps, Bitboard pawns, Bitboard kings) {
+    // With several king-coded pieces the highest square is the one recorded.
+    maps.king = kings != 0 ? 63 - __builtin_clzll(kings) : 0;
+    const uint64_t per_file = count_by_file(pawns);
+    maps.pawns[0] = 0;
+    for (int file = 0; file < 8; file++) maps.pawns[file + 1] = uint8_t(per_file >> (8 * file));
+    maps.pawns[9] = 0;
 }
 
 }  // namespace
 
 void compute_attacks() {
-    std::memset(&white_maps, 0, sizeof white_maps);
-    std::memset(&black_maps, 0, sizeof black_maps);
     if (side_to_move() == 0) {
         side_maps = &white_maps;
         xside_maps = &black_maps;
@@ -63,51 +152,59 @@ void compute_attacks() {
         side_maps = &black_maps;
         xside_maps = &white_maps;
     }
+    const BoardPlanes planes = board_planes();
+    const Movers movers = movers_of(planes);
+    const Bitboard empty = squares_of<EMPTY>(planes);
+    BitboardPair sets[16];
+    add_directions(movers, BitboardPair{empty, empty}, sets, std::make_integer_sequence<int, 8>());
+    const CountPlanes counts = count_sets(sets);
+    write_counts(counts, 0, white_maps.attacks);
+    write_counts(counts, 1, black_maps.attacks);
+    fill_pawns_and_king(white_maps, movers.pawns[0], movers.kings[0]);
+    fill_pawns_and_king(black_maps, movers.pawns[1], movers.kings[1]);
+#ifdef OSTREL_CHECK_STATE
+    check_attack_maps();
+#endif
+}
 
-    const uint8_t* board = position.board;
-    const TargetTable& knight_targets = knightmate ? STEP_TARGETS : JUMP_TARGETS;
-    const TargetTable& king_targets = knightmate ? JUMP_TARGETS : STEP_TARGETS;
-    // Squares in increasing order, so that with several king-coded pieces
-    // the highest square is the one recorded.
-    for (uint64_t occupied = occupied_squares(); occupied; occupied &= occupied - 1) {
-        const int s = __builtin_ctzll(occupied);
-        const int piece = board[s];
-        AttackMaps& maps = is_white(piece) ? white_maps : black_maps;
-        switch (piece) {
-        case WHITE_PAWN:
-            maps.pawns[file_of(s) + 1]++;
-            if (king_steps[s] & WHITE_PAWN_TAKES_RIGHT) maps.attacks[s + 9]++;
-            if (king_steps[s] & WHITE_PAWN_TAKES_LEFT) maps.attacks[s - 7]++;
-            break;
-        case BLACK_PAWN:
-            maps.pawns[file_of(s) + 1]++;
-            if (king_steps[s] & BLACK_PAWN_TAKES_RIGHT) maps.attacks[s + 7]++;
-            if (king_steps[s] & BLACK_PAWN_TAKES_LEFT) maps.attacks[s - 9]++;
-            break;
-        case WHITE_KNIGHT:
-        case BLACK_KNIGHT:
-            add_targets(maps, knight_targets.of[s]);
-            break;
-        case WHITE_KING:
-        case BLACK_KING:
-            maps.king = s;
-            add_targets(maps, king_targets.of[s]);
-            break;
-        case WHITE_ROOK:
-        case BLACK_ROOK:
-            add_rook_rays(maps, s, board);
-            break;
-        case WHITE_BISHOP:
-        case BLACK_BISHOP:
-            add_bishop_rays(maps, s, board);
-            break;
-        case WHITE_QUEEN:
-        case BLACK_QUEEN:
-            add_rook_rays(maps, s, board);
-            add_bishop_rays(maps, s, board);
-            break;
-        default:  // a byte that is no piece code attacks nothing
-            break;
-        }
-    }
+namespace {
+
+// The first piece along direction index I from square attacks the square
+// when it slides that way, or when it stands next to it and steps (a king,
+// a pawn towards its capture squares).
+template <int I>
+inline bool attacked_along(int square, Bitboard occupied, int colour) {
+    const Bitboard blockers = RAY_SQUARES.of[square][I] & occupied;
+    if (blockers == 0) return false;
+    const int from = nearest_along<I>(blockers);
+    const int piece = position.board[from];
+    if (piece == EMPTY || piece >= PIECE_CODES || is_white(piece) != (colour == 0)) return false;
+    const int kind = colour == 0 ? piece : piece - BLACK_OFFSET;
+    if (kind == WHITE_QUEEN || kind == (I & 1 ? WHITE_BISHOP : WHITE_ROOK)) return true;
+    if (from != square + STEP_DIRECTIONS.of[I].offset) return false;
+    if (kind == (knightmate ? WHITE_KNIGHT : WHITE_KING)) return true;
+    // A white pawn takes up-right and up-left, so it stands below the
+    // square: down-left (index 5) or down-right (3) of it; a black pawn
+    // above it (1 and 7).
+    return kind == WHITE_PAWN && (colour == 0 ? I == 3 || I == 5 : I == 1 || I == 7);
+}
+
+template <int... I>
+inline bool attacked_along_any(int square, Bitboard occupied, int colour, std::integer_sequence<int, I...>) {
+    return (attacked_along<I>(square, occupied, colour) || ...);
+}
+
+}  // namespace
+
+bool square_attacked_by(int colour, int square) {
+    const int jumper = (knightmate ? WHITE_KING : WHITE_KNIGHT) + (colour == 0 ? 0 : BLACK_OFFSET);
+    for (Bitboard from = JUMP_SQUARES.of[square]; from; from &= from - 1)
+        if (position.board[__builtin_ctzll(from)] == jumper) return true;
+    return attacked_along_any(square, occupied_squares(), colour, std::make_integer_sequence<int, 8>());
+}
+
+bool king_left_attacked() {
+    const int mover = side_to_move() ^ 1;
+    const Bitboard kings = squares_holding(mover == 0 ? WHITE_KING : BLACK_KING);
+    return square_attacked_by(side_to_move(), kings != 0 ? 63 - __builtin_clzll(kings) : 0);
 }

@@ -1,6 +1,8 @@
 // The position's global state, the random generator, the hash keys and the
 // position hash.
-#include "position/position.h"
+#include <cstring>
+
+#include "position/bitboards.h"
 
 Position position;
 int ply;
@@ -24,6 +26,7 @@ int32_t next_random() {
 
 void init_keys() {
     for (int i = 0; i < ZOBRIST_BYTES; i++) zobrist_keys[i] = uint8_t(next_random());
+    forget_kept_hash();  // it was made of the old keys
 }
 
 uint32_t position_hash() {
@@ -33,6 +36,35 @@ uint32_t position_hash() {
         h ^= zobrist_key(position.board[s], s);
     }
     if (side_to_move() == 0) h ^= 1;
+    return h;
+}
+
+namespace {
+
+// The board the kept hash was last brought up to date for, and the XOR of
+// the keys of its pieces. An empty board has no keys to XOR.
+uint8_t hashed_board[64];
+uint32_t hashed_keys;
+
+}  // namespace
+
+void forget_kept_hash() {
+    std::memset(hashed_board, EMPTY, sizeof hashed_board);
+    hashed_keys = 0;
+}
+
+uint32_t kept_position_hash() {
+    for (Bitboard changed = squares_changed_since(hashed_board); changed; changed &= changed - 1) {
+        const int s = __builtin_ctzll(changed);
+        const int before = hashed_board[s], now = position.board[s];
+        if (before != EMPTY) hashed_keys ^= zobrist_key(before, s);
+        if (now != EMPTY) hashed_keys ^= zobrist_key(now, s);
+        hashed_board[s] = uint8_t(now);
+    }
+    const uint32_t h = side_to_move() == 0 ? hashed_keys ^ 1 : hashed_keys;
+#ifdef OSTREL_CHECK_STATE
+    if (h != position_hash()) report_broken_state("the kept hash differs from position_hash");
+#endif
     return h;
 }
 

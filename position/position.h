@@ -222,6 +222,13 @@ inline uint32_t zobrist_key(int piece, int square) {
 // XOR of the keys of every piece on the board, then XOR 1 when white is to
 // move. Castling rights and the en passant square are not part of it.
 uint32_t position_hash();
+// The same value, kept for the board it was last taken for and brought up
+// to date on the squares that changed since, so that a search, whose
+// positions differ by a move or two, hashes a few squares a node. It holds
+// while zobrist_keys stay as they were at the last forget_kept_hash, which
+// init_keys and the start of every search run.
+uint32_t kept_position_hash();
+void forget_kept_hash();
 
 // hash_history[i]: the hash of the position that stood at ply i when the
 // entry was last written (the game's positions and the current search path).
@@ -294,6 +301,24 @@ extern AttackMaps* xside_maps;  // the maps of the other side
 // Rebuilds both maps for the current board and points side_maps and
 // xside_maps by the parity of ply.
 void compute_attacks();
+
+// Whether any piece of the colour (0 white, 1 black) attacks the square, in
+// the sense of the maps (the count compute_attacks would give is not 0),
+// found from the board alone; the maps are neither read nor written.
+bool square_attacked_by(int colour, int square);
+// After make_move: the move left the mover's king attacked, the answer
+// mover_in_check gives after compute_attacks (with no king-coded piece, a1
+// is the square looked at), found from the board alone.
+bool king_left_attacked();
+
+// Reports on standard error that a kept value differs from its full
+// recomputation, and stops the program (checking builds only).
+[[noreturn]] void report_broken_state(const char* what);
+
+// Recounts both maps square by square and stops the program when the
+// records or the pointers differ. Builds with OSTREL_CHECK_STATE (the
+// sanitizer build and the fuzz targets) run it after every compute_attacks.
+void check_attack_maps();
 
 // The side to move is in check (by the maps of the last compute_attacks).
 inline bool side_in_check() { return xside_maps->attacks[side_maps->king] != 0; }

@@ -48,7 +48,7 @@ int alpha_beta(int depth, int alpha, int beta) {
     if ((nodes & (POLL_NODES - 1)) == 0) poll_search();
     if (open_window) pv_top = 0;
 
-    const uint32_t hash = position_hash();
+    const uint32_t hash = kept_position_hash();
     hash_history[ply] = hash;
     if (is_repetition(hash)) return 0;
 
@@ -75,12 +75,11 @@ int alpha_beta(int depth, int alpha, int beta) {
     const int mark = move_top;
     generate_moves(0);
     if (has_hash_move) history_table[hash_move] &= ~HASH_MOVE_MARK;
-    sort_moves(mark, move_top);
 
     int best = -INFINITE_SCORE;
     Move best_move = NO_MOVE;
     while (move_top > mark) {
-        const Move move = move_stack[--move_top].move;
+        const Move move = take_best_move(mark);
         make_move(move);
         compute_attacks();
         if (mover_in_check()) {

@@ -3,6 +3,9 @@
 // control, and a small noise term that varies from search to search.
 #include <emmintrin.h>
 
+#include <cstring>
+
+#include "position/bitboards.h"
 #include "search/board_table.h"
 #include "search/search.h"
 
@@ -64,56 +67,102 @@ constexpr int PAWN_WEAKNESS_WEIGHT = 5;   // times the square of the weaknesses
 constexpr int ROOK_FILE_BONUS = 10;       // half-open file; twice on an open one
 constexpr int NOISE_RANGE = 17;           // noise is -8..+8
 
-// Weaknesses of a pawn: no own pawn on each neighbouring file, no enemy
-// pawn on its own file (0..3); they cost 5 * e * e.
-inline int pawn_weakness(const AttackMaps& own, const AttackMaps& enemy, int file) {
-    const int e = (own.pawns[file - 1] == 0) + (own.pawns[file + 1] == 0) + (enemy.pawns[file] == 0);
-    return PAWN_WEAKNESS_WEIGHT * e * e;
+// Eight files side by side, one 16-bit lane each (file a in lane 0): the
+// bytes from counts, widened.
+inline __m128i by_file(const uint8_t* counts) {
+    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(counts)), _mm_setzero_si128());
+}
+inline __m128i by_file(uint64_t counts) {
+    return _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(counts)), _mm_setzero_si128());
 }
 
-inline int rook_file_bonus(const AttackMaps& own, const AttackMaps& enemy, int file) {
-    if (own.pawns[file] != 0) return 0;
-    return enemy.pawns[file] == 0 ? 2 * ROOK_FILE_BONUS : ROOK_FILE_BONUS;
+// What each pawn of own costs on each file: the doubled-pawn penalty when
+// own has more than one there, and 5 * e * e for its weaknesses e (no own
+// pawn on each neighbouring file, no enemy pawn on its own file). The
+// files beyond a and h count no pawns, so pawns[f - 1] and pawns[f + 1]
+// are read as they are.
+inline __m128i pawn_costs(const AttackMaps& own, const AttackMaps& enemy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i mine = by_file(own.pawns + 1);
+    // Each weakness gives -1 in its lane, so the sum is -e.
+    const __m128i minus_e = _mm_add_epi16(_mm_add_epi16(_mm_cmpeq_epi16(by_file(own.pawns), zero),
+                                                        _mm_cmpeq_epi16(by_file(own.pawns + 2), zero)),
+                                          _mm_cmpeq_epi16(by_file(enemy.pawns + 1), zero));
+    const __m128i weakness = _mm_mullo_epi16(_mm_mullo_epi16(minus_e, minus_e), _mm_set1_epi16(PAWN_WEAKNESS_WEIGHT));
+    const __m128i doubled = _mm_and_si128(_mm_cmpgt_epi16(mine, _mm_set1_epi16(1)), _mm_set1_epi16(DOUBLED_PAWN_PENALTY));
+    return _mm_add_epi16(doubled, weakness);
+}
+
+// What each rook of own gains on each file: 10 on a file without own pawns,
+// 20 when it has no enemy pawns either.
+inline __m128i rook_bonuses(const AttackMaps& own, const AttackMaps& enemy) {
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i half_open = _mm_cmpeq_epi16(by_file(own.pawns + 1), zero);
+    const __m128i open = _mm_and_si128(half_open, _mm_cmpeq_epi16(by_file(enemy.pawns + 1), zero));
+    const __m128i bonus = _mm_set1_epi16(ROOK_FILE_BONUS);
+    return _mm_add_epi16(_mm_and_si128(half_open, bonus), _mm_and_si128(open, bonus));
+}
+
+// The pawn and rook terms of all files at once: every pawn of a file pays
+// the same, and every rook gains the same. A file's total stays far inside
+// 16 bits (8 pawns of at most 60, or rooks of at most 20).
+int file_terms(const AttackMaps& white, const AttackMaps& black) {
+    const __m128i white_rooks = by_file(count_by_file(squares_holding(WHITE_ROOK)));
+    const __m128i black_rooks = by_file(count_by_file(squares_holding(BLACK_ROOK)));
+    __m128i per_file = _mm_sub_epi16(_mm_mullo_epi16(by_file(black.pawns + 1), pawn_costs(black, white)),
+                                     _mm_mullo_epi16(by_file(white.pawns + 1), pawn_costs(white, black)));
+    per_file = _mm_add_epi16(per_file, _mm_mullo_epi16(white_rooks, rook_bonuses(white, black)));
+    per_file = _mm_sub_epi16(per_file, _mm_mullo_epi16(black_rooks, rook_bonuses(black, white)));
+    const __m128i pairs = _mm_madd_epi16(per_file, _mm_set1_epi16(1));  // four 32-bit sums
+    const __m128i halves = _mm_add_epi32(pairs, _mm_unpackhi_epi64(pairs, pairs));
+    return _mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_srli_epi64(halves, 32)));
 }
 
 }  // namespace
 
-int evaluate() {
-    const uint8_t* board = position.board;
-    const AttackMaps& white = white_maps;
-    const AttackMaps& black = black_maps;
-    int score = 0;
-    uint32_t hash = 0;
+namespace {
+
+// The piece-square sum is kept for a copy of the board, like the hash, and
+// brought up to date on the squares that changed since the last
+// evaluation. An empty copy has the sum 0, since piece_square[EMPTY] is 0.
+uint8_t summed_board[64];
+int square_sum;  // piece_square summed over summed_board
+
+#ifdef OSTREL_CHECK_STATE
+int full_square_sum() {
+    int sum = 0;
     for (uint64_t occupied = occupied_squares(); occupied; occupied &= occupied - 1) {
         const int s = __builtin_ctzll(occupied);
-        const int piece = board[s];
-        hash ^= zobrist_key(piece, s);
-        score += piece_square[piece][s];
-        const int file = file_of(s) + 1;
-        switch (piece) {
-        case WHITE_PAWN:
-            if (white.pawns[file] > 1) score -= DOUBLED_PAWN_PENALTY;
-            score -= pawn_weakness(white, black, file);
-            break;
-        case BLACK_PAWN:
-            if (black.pawns[file] > 1) score += DOUBLED_PAWN_PENALTY;
-            score += pawn_weakness(black, white, file);
-            break;
-        case WHITE_ROOK:
-            score += rook_file_bonus(white, black, file);
-            break;
-        case BLACK_ROOK:
-            score -= rook_file_bonus(black, white, file);
-            break;
-        default:
-            break;
-        }
+        sum += piece_square[position.board[s]][s];
     }
+    return sum;
+}
+#endif
 
-    score += board_control(white, black);
+int piece_square_sum() {
+    for (Bitboard changed = squares_changed_since(summed_board); changed; changed &= changed - 1) {
+        const int s = __builtin_ctzll(changed);
+        square_sum += piece_square[position.board[s]][s] - piece_square[summed_board[s]][s];
+        summed_board[s] = position.board[s];
+    }
+#ifdef OSTREL_CHECK_STATE
+    if (square_sum != full_square_sum()) report_broken_state("the kept piece-square sum differs from a full sum");
+#endif
+    return square_sum;
+}
 
-    // The same value as position_hash, gathered in the pass above.
-    if (side_to_move() == 0) hash ^= 1;
-    const uint32_t noise = (hash ^ uint32_t(random_state)) % NOISE_RANGE;
+}  // namespace
+
+void forget_kept_terms() {
+    std::memset(summed_board, EMPTY, sizeof summed_board);
+    square_sum = 0;
+    forget_kept_hash();
+}
+
+int evaluate() {
+    int score = piece_square_sum();
+    score += file_terms(white_maps, black_maps);
+    score += board_control(white_maps, black_maps);
+    const uint32_t noise = (kept_position_hash() ^ uint32_t(random_state)) % NOISE_RANGE;
     return score + int(noise) - NOISE_RANGE / 2;
 }

@@ -17,9 +17,8 @@ int quiescence(int alpha, int beta) {
 
     const int mark = move_top;
     generate_moves(CAPTURE_KEY);
-    sort_moves(mark, move_top);
     while (move_top > mark) {
-        const Move move = move_stack[--move_top].move;
+        const Move move = take_best_move(mark);
         make_move(move);
         compute_attacks();
         if (mover_in_check()) {

@@ -7,9 +7,10 @@
 // second ply on the way up, so a mate found sooner scores higher.
 //
 // Every search starts by building piece_square for its root position; the
-// evaluation of every node reads those frozen terms. Nothing is updated
-// incrementally: each node hashes the board, rebuilds the attack maps after
-// every move and evaluates from scratch.
+// evaluation of every node reads those frozen terms. Nothing is updated in
+// make_move: each node rebuilds the attack maps after every move, and the
+// hash and the piece-square sum are brought up to date on the squares that
+// differ from the board they were last taken for.
 #pragma once
 
 #include <cstdint>
@@ -48,6 +49,10 @@ extern void (*search_listener)();
 extern int piece_square[PIECE_CODES][64];
 // Rebuilds piece_square from the current position, variant and ply.
 void build_piece_square_tables();
+// Drops what the search keeps from node to node (the sum of piece_square
+// over the board it last saw, the kept hash), for a search that starts
+// with new tables or keys; build_piece_square_tables runs it.
+void forget_kept_terms();
 
 // Static evaluation from White's point of view. The maps of compute_attacks
 // must describe the current position.

@@ -113,4 +113,5 @@ void build_piece_square_tables() {
     }
     piece_square[WHITE_KING][G1] += CASTLED_KING_BONUS;
     piece_square[BLACK_KING][G8] -= CASTLED_KING_BONUS;
+    forget_kept_terms();
 }

@@ -1,5 +1,6 @@
 // ostrel-perft: counts the leaves of the legal move tree with the engine's
-// own FEN reader, generator, make/unmake and legality test.
+// own FEN reader, generator, make/unmake and legality tests (the maps after
+// each move, and at the last ply the board-only king test).
 //
 //   ostrel-perft [--knightmate] [--divide] DEPTH [FEN]
 //
@@ -15,7 +16,8 @@
 
 namespace {
 
-// The maps must describe the current position on entry.
+// The maps must describe the current position on entry. The last ply asks
+// only whether each move leaves the king attacked, which needs no maps.
 uint64_t perft(int depth) {
     const int base = move_top;
     generate_moves(0);
@@ -23,8 +25,12 @@ uint64_t perft(int depth) {
     while (move_top > base) {
         const Move move = move_stack[--move_top].move;
         make_move(move);
-        compute_attacks();
-        if (!mover_in_check()) leaves += depth > 1 ? perft(depth - 1) : 1;
+        if (depth == 1) {
+            leaves += !king_left_attacked();
+        } else {
+            compute_attacks();
+            if (!mover_in_check()) leaves += perft(depth - 1);
+        }
         unmake_move();
     }
     return leaves;

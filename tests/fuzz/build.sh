@@ -27,7 +27,7 @@ out=$(cd "$out" && pwd)
 
 flags=(-std=c++20 -g -O1 -fno-omit-frame-pointer
        -fsanitize=address,undefined -fno-sanitize-recover=undefined
-       -I "$src")
+       -DOSTREL_CHECK_STATE -I "$src")
 
 engine_sources=()
 for dir in position moves search book shell; do

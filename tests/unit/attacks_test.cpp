@@ -252,3 +252,54 @@ TEST(AttackMaps, MakeAndUnmakeLeaveTheMapsAlone) {
         EXPECT_EQ(side_maps, side);
     }
 }
+
+namespace {
+
+// Every square and colour: the board-only test against the counts, in the
+// position the maps were just computed for.
+void expect_square_tests_match_maps(const std::string& context) {
+    const AttackMaps* maps[2] = {&white_maps, &black_maps};
+    for (int colour = 0; colour < 2; colour++)
+        for (int s = 0; s < 64; s++)
+            ASSERT_EQ(square_attacked_by(colour, s), maps[colour]->attacks[s] != 0)
+                << context << " colour " << colour << " square " << s;
+}
+
+// Walks every pseudo-legal move to the given depth; after each make the
+// board-only king test must give the answer of the maps.
+void walk_king_tests(int depth, const std::string& context) {
+    const int base = move_top;
+    compute_attacks();
+    generate_moves(0);
+    for (int i = base; i < move_top; i++) {
+        const Move move = move_stack[i].move;
+        make_move(move);
+        const bool fast = king_left_attacked();
+        compute_attacks();
+        const std::string here = context + " " + helpers::name_of(move);
+        ASSERT_EQ(fast, mover_in_check()) << here;
+        expect_square_tests_match_maps(here);
+        if (depth > 1 && !fast) walk_king_tests(depth - 1, here);
+        unmake_move();
+    }
+    move_top = base;
+}
+
+}  // namespace
+
+TEST(AttackMaps, BoardOnlyTestsAgreeWithTheMaps) {
+    const std::pair<const char*, int> positions[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 0},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 0},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 0},
+        {"8/8/8/8/8/8/8/R3K2R w KQ -", 0},         // no black king: a1 is looked at
+        {"r3k2r/8/8/3K4/8/8/8/8 b kq -", 0},      // no black pieces but king and rooks
+        {"Q6Q/1q4q1/2B2b2/3NN3/3nn3/2R2r2/1K4k1/Q6q b - -", 1},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
+        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1},
+    };
+    for (const auto& [fen, variant] : positions) {
+        reset_engine(fen, variant);
+        walk_king_tests(2, std::string(fen) + (variant ? " knightmate" : ""));
+    }
+}

@@ -1,0 +1,225 @@
+// Sets of squares as 64 bits (bit s for square s) and the steps between
+// them, for code that treats many squares at once.
+//
+// With square = file * 8 + rank, a step of one rank up is a shift by 1 and
+// one file right a shift by 8. A file step that leaves the board falls off
+// the 64 bits; a rank step that leaves the board wraps into the next or the
+// previous file, so each direction names the squares a step can land on
+// without such a wrap and the step masks them.
+#pragma once
+
+#include <emmintrin.h>
+
+#include <cstdint>
+
+#include "position/position.h"
+#include "position/rays.h"
+
+using Bitboard = uint64_t;
+
+constexpr Bitboard RANK_1_SQUARES = 0x0101010101010101;  // a1, b1, ..., h1
+constexpr Bitboard RANK_2_SQUARES = RANK_1_SQUARES << 1;
+constexpr Bitboard RANK_7_SQUARES = RANK_1_SQUARES << 6;
+constexpr Bitboard RANK_8_SQUARES = RANK_1_SQUARES << 7;
+constexpr Bitboard ALL_SQUARES = ~Bitboard(0);
+
+// One step or one jump: the square offset and the squares it may land on.
+struct Direction {
+    int offset;
+    Bitboard landing;
+};
+
+// The landing squares of a step that changes the rank by rank_change.
+constexpr Bitboard landing_of(int rank_change) {
+    switch (rank_change) {
+    case 2: return ~(RANK_1_SQUARES | RANK_2_SQUARES);
+    case 1: return ~RANK_1_SQUARES;
+    case -1: return ~RANK_8_SQUARES;
+    case -2: return ~(RANK_7_SQUARES | RANK_8_SQUARES);
+    default: return ALL_SQUARES;
+    }
+}
+
+struct DirectionTable {
+    Direction of[8];
+};
+constexpr DirectionTable list_directions(const int* df, const int* dr) {
+    DirectionTable table{};
+    for (int d = 0; d < 8; d++) table.of[d] = {df[d] * 8 + dr[d], landing_of(dr[d])};
+    return table;
+}
+
+// STEP_DIRECTIONS.of[i] is the king step of direction bit 1 << i (i = 0 one
+// rank up, offset +1; i = 1 up and right, +9 ...); JUMP_DIRECTIONS likewise
+// for the knight jumps.
+inline constexpr DirectionTable STEP_DIRECTIONS = list_directions(detail::STEP_FILE, detail::STEP_RANK);
+inline constexpr DirectionTable JUMP_DIRECTIONS = list_directions(detail::JUMP_FILE, detail::JUMP_RANK);
+
+// Two sets side by side (the attack maps keep White's in lane 0 and Black's
+// in lane 1), so that one instruction steps or fills both.
+using BitboardPair = uint64_t __attribute__((vector_size(16)));
+
+// The steps below work on a Bitboard and on a BitboardPair alike.
+template <int OFFSET, typename Squares>
+inline Squares shift_squares(Squares squares) {
+    if constexpr (OFFSET > 0)
+        return squares << OFFSET;
+    else
+        return squares >> -OFFSET;
+}
+
+// The squares one step (OFFSET, landing on LANDING) from any of the given
+// squares.
+template <int OFFSET, Bitboard LANDING, typename Squares>
+inline Squares step_from(Squares squares) {
+    return shift_squares<OFFSET>(squares) & LANDING;
+}
+
+// The given squares and every empty square behind them along the step, up
+// to the first occupied one (which is left out): doubling steps of 1, 2 and
+// 4 cover the longest ray of 7.
+template <int OFFSET, Bitboard LANDING, typename Squares>
+inline Squares fill_empty(Squares squares, Squares empty) {
+    Squares open = empty & LANDING;
+    squares |= open & shift_squares<OFFSET>(squares);
+    open &= shift_squares<OFFSET>(open);
+    squares |= open & shift_squares<2 * OFFSET>(squares);
+    open &= shift_squares<2 * OFFSET>(open);
+    squares |= open & shift_squares<4 * OFFSET>(squares);
+    return squares;
+}
+
+// The squares of the board holding the piece code, found sixteen squares
+// at a time.
+inline Bitboard squares_holding(int piece) {
+    const __m128i code = _mm_set1_epi8(char(piece));
+    Bitboard found = 0;
+    for (int i = 0; i < 4; i++) {
+        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
+        found |= Bitboard(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, code)))) << (16 * i);
+    }
+    return found;
+}
+
+// The squares on which the board differs from a copy of it.
+inline Bitboard squares_changed_since(const uint8_t* copy) {
+    Bitboard changed = 0;
+    for (int i = 0; i < 4; i++) {
+        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
+        const __m128i then = _mm_loadu_si128(reinterpret_cast<const __m128i*>(copy + 16 * i));
+        changed |= Bitboard(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(now, then)))) << (16 * i);
+    }
+    return ~changed;
+}
+
+// The four low bits of every square byte as four sets (bit k of byte s is
+// bit 7 of it after a shift by 7 - k), and the squares whose byte is a
+// piece code or EMPTY; bytes above the last code hold no piece.
+struct BoardPlanes {
+    Bitboard bit[4];
+    Bitboard coded;
+};
+inline BoardPlanes board_planes() {
+    BoardPlanes planes = {};
+    const __m128i last_code = _mm_set1_epi8(char(PIECE_CODES - 1));
+    for (int i = 0; i < 4; i++) {
+        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
+        const auto top_bits = [](__m128i bytes) { return Bitboard(uint32_t(_mm_movemask_epi8(bytes))); };
+        planes.bit[0] |= top_bits(_mm_slli_epi64(squares, 7)) << (16 * i);
+        planes.bit[1] |= top_bits(_mm_slli_epi64(squares, 6)) << (16 * i);
+        planes.bit[2] |= top_bits(_mm_slli_epi64(squares, 5)) << (16 * i);
+        planes.bit[3] |= top_bits(_mm_slli_epi64(squares, 4)) << (16 * i);
+        planes.coded |= top_bits(_mm_cmpeq_epi8(_mm_subs_epu8(squares, last_code), _mm_setzero_si128())) << (16 * i);
+    }
+    return planes;
+}
+
+// The squares holding the piece code PIECE (EMPTY: the empty squares).
+template <int PIECE>
+inline Bitboard squares_of(const BoardPlanes& planes) {
+    Bitboard found = planes.coded;
+    found &= PIECE & 1 ? planes.bit[0] : ~planes.bit[0];
+    found &= PIECE & 2 ? planes.bit[1] : ~planes.bit[1];
+    found &= PIECE & 4 ? planes.bit[2] : ~planes.bit[2];
+    found &= PIECE & 8 ? planes.bit[3] : ~planes.bit[3];
+    return found;
+}
+
+// Byte f of the result is the number of set bits in byte f of squares: how
+// many of the squares are on file f.
+inline uint64_t count_by_file(Bitboard squares) {
+    squares -= (squares >> 1) & 0x5555555555555555;
+    squares = (squares & 0x3333333333333333) + ((squares >> 2) & 0x3333333333333333);
+    return (squares + (squares >> 4)) & 0x0F0F0F0F0F0F0F0F;
+}
+
+// ---------------------------------------------------------------------------
+// Per-square sets, from the lists of rays.h.
+
+struct SquareSets {
+    Bitboard of[64];
+};
+constexpr SquareSets target_sets(const TargetTable& table) {
+    SquareSets sets{};
+    for (int s = 0; s < 64; s++)
+        for (int i = 0; i < table.of[s].count; i++) sets.of[s] |= Bitboard(1) << table.of[s].squares[i];
+    return sets;
+}
+// STEP_SQUARES.of[s]: the squares one king step from s; JUMP_SQUARES the
+// squares one knight jump away (from b1: a3, c3 and d2).
+inline constexpr SquareSets STEP_SQUARES = target_sets(STEP_TARGETS);
+inline constexpr SquareSets JUMP_SQUARES = target_sets(JUMP_TARGETS);
+
+struct RaySets {
+    Bitboard of[64][8];
+};
+constexpr RaySets ray_sets() {
+    RaySets sets{};
+    for (int s = 0; s < 64; s++)
+        for (int i = 0; i < 8; i++)
+            for (int k = 0; k < RAYS.of[s][i].length; k++) sets.of[s][i] |= Bitboard(1) << RAYS.of[s][i].squares[k];
+    return sets;
+}
+// RAY_SQUARES.of[s][i]: the ray of direction index i from s to the edge,
+// s itself left out (from a1, index 2: b1 ... h1).
+inline constexpr RaySets RAY_SQUARES = ray_sets();
+
+// The nearest of the squares along direction index I (indexes 0..3 step to
+// higher squares, 4..7 to lower ones); squares must not be empty.
+template <int I>
+inline int nearest_along(Bitboard squares) {
+    return I < 4 ? __builtin_ctzll(squares) : 63 - __builtin_clzll(squares);
+}
+
+// The squares of the ray of direction index I from square up to and
+// including the first occupied one.
+template <int I>
+inline Bitboard ray_to_blocker(int square, Bitboard occupied) {
+    const Bitboard ray = RAY_SQUARES.of[square][I];
+    const Bitboard blockers = ray & occupied;
+    return blockers ? ray ^ RAY_SQUARES.of[nearest_along<I>(blockers)][I] : ray;
+}
+
+// What a rook (straight), a bishop (diagonal) and a queen (both) attack from
+// square among the occupied squares.
+inline Bitboard straight_targets(int square, Bitboard occupied) {
+    return ray_to_blocker<0>(square, occupied) | ray_to_blocker<2>(square, occupied) |
+           ray_to_blocker<4>(square, occupied) | ray_to_blocker<6>(square, occupied);
+}
+inline Bitboard diagonal_targets(int square, Bitboard occupied) {
+    return ray_to_blocker<1>(square, occupied) | ray_to_blocker<3>(square, occupied) |
+           ray_to_blocker<5>(square, occupied) | ray_to_blocker<7>(square, occupied);
+}
+
+// The squares holding White's pieces (codes WHITE_KING..WHITE_PAWN).
+inline Bitboard white_squares() {
+    const __m128i first = _mm_set1_epi8(char(WHITE_KING)), last = _mm_set1_epi8(char(WHITE_PAWN - WHITE_KING));
+    Bitboard found = 0;
+    for (int i = 0; i < 4; i++) {
+        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
+        const __m128i offset = _mm_sub_epi8(squares, first);  // EMPTY wraps to 255
+        const __m128i white = _mm_cmpeq_epi8(_mm_min_epu8(offset, last), offset);
+        found |= Bitboard(uint32_t(_mm_movemask_epi8(white))) << (16 * i);
+    }
+    return found;
+}
