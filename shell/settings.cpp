@@ -6,3 +6,7 @@ int book_option;
 int computer_side[2];
 int clock_centiseconds;
 int increment_seconds;
+int moves_per_session;
+int move_time_mode;
+int64_t move_time_ms = START_TIME_BUDGET;
+int depth_from_sd;

@@ -106,12 +106,20 @@ play_game() {
 echo \$? >> "$dir/ostrel.exit"
 EOF
     chmod +x "$dir/ostrel.sh"
+    # XBoard tells an engine that its opponent is a computer with the line
+    # "computer". Fairy-Max 5.0b does not know it, and in about half of the
+    # games it crashes on it at its first move; the line is kept from it.
+    cat > "$dir/opponent.sh" <<EOF
+#!/bin/sh
+grep --line-buffered -v -x computer | $opponent
+EOF
+    chmod +x "$dir/opponent.sh"
     local first second fd sd
     if (( n % 2 == 1 )); then
-        first="$dir/ostrel.sh"; fd="$repo"; second="$opponent"; sd="$dir"
+        first="$dir/ostrel.sh"; fd="$repo"; second="$dir/opponent.sh"; sd="$dir"
         echo white > "$dir/ostrel.colour"
     else
-        first="$opponent"; fd="$dir"; second="$dir/ostrel.sh"; sd="$repo"
+        first="$dir/opponent.sh"; fd="$dir"; second="$dir/ostrel.sh"; sd="$repo"
         echo black > "$dir/ostrel.colour"
     fi
     local try
