@@ -97,11 +97,12 @@ struct IterationSizes {
 };
 
 // Whether deepening ends after a completed iteration: the deadline has
-// passed, a stop was asked for, or the next iteration would probably end
-// past the budget. elapsed_ms counts from the search's start, used_ms from
-// the origin of the limits.
-bool deepening_ends(int64_t now, int64_t elapsed_ms, int64_t used_ms, const IterationSizes& sizes) {
+// passed, a stop was asked for, or there is a next iteration and it would
+// probably end past the budget. elapsed_ms counts from the search's start,
+// used_ms from the origin of the limits.
+bool deepening_ends(int64_t now, int64_t elapsed_ms, int64_t used_ms, const IterationSizes& sizes, bool last) {
     if (now >= deadline || search_stop != SEARCH_GOES_ON) return true;
+    if (last) return false;
     return iteration_would_overrun(used_ms, predict_iteration_ms(sizes.size, sizes.count, nodes, elapsed_ms));
 }
 
@@ -187,7 +188,7 @@ Move root_search(int max_depth) {
         sizes.add_iteration();
         const int64_t now = search_clock();
         const int64_t elapsed = now - start;
-        if (deepening_ends(now, elapsed, now - origin, sizes)) {
+        if (deepening_ends(now, elapsed, now - origin, sizes, depth == max_depth)) {
             print_thinking_numbers(depth, iteration_score, elapsed);
             break;
         }
