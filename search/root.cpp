@@ -1,8 +1,11 @@
 // The root search: iterative deepening with an aspiration window, root
 // moves reordered by the size of their subtrees, thinking output, and the
-// time budget tested between iterations.
+// time budget tested between iterations, where no iteration is started that
+// would probably end past it.
+#include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <utility>
 
@@ -13,11 +16,31 @@ int root_ply;
 int64_t deadline;
 int last_root_score;
 int64_t time_budget = int64_t(1) << 25;
+int64_t least_search_time;
+int64_t time_origin = NO_TIME_ORIGIN;
 int post_thinking = 1;
 
 int64_t wall_clock_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+int64_t (*search_clock)() = wall_clock_ms;
+
+int64_t predict_iteration_ms(const uint32_t* sizes, int count, uint32_t searched, int64_t elapsed_ms) {
+    if (count < 1 || searched == 0 || elapsed_ms <= 0) return 0;
+    double growth = FIRST_GROWTH;
+    if (count >= 3 && sizes[2] > 0)
+        growth = std::sqrt(double(sizes[0]) / double(sizes[2]));
+    else if (count == 2 && sizes[1] > 0)
+        growth = double(sizes[0]) / double(sizes[1]);
+    growth = std::clamp(growth, LEAST_GROWTH, MOST_GROWTH);
+    return int64_t(double(sizes[0]) * growth * double(elapsed_ms) / double(searched));
+}
+
+bool iteration_would_overrun(int64_t elapsed_ms, int64_t predicted_ms) {
+    if (elapsed_ms < least_search_time) return false;
+    return elapsed_ms + std::max(predicted_ms, time_budget / PREDICTION_FLOOR) > time_budget;
 }
 
 uint16_t subtree_key(uint32_t size) {
@@ -58,15 +81,42 @@ int search_root_move(int depth, int alpha, int beta) {
     return -quiescence(-beta, -alpha);
 }
 
+// The node counts of the completed iterations, newest first, that the
+// estimate of the next iteration reads.
+struct IterationSizes {
+    uint32_t size[PREDICTED_SIZES] = {};
+    int count = 0;
+    uint32_t mark = 0;  // nodes when the last completed iteration ended
+
+    void add_iteration() {
+        std::copy_backward(size, size + PREDICTED_SIZES - 1, size + PREDICTED_SIZES);
+        size[0] = nodes - mark;
+        mark = nodes;
+        if (count < PREDICTED_SIZES) count++;
+    }
+};
+
+// Whether deepening ends after a completed iteration: the deadline has
+// passed, a stop was asked for, or there is a next iteration and it would
+// probably end past the budget. elapsed_ms counts from the search's start,
+// used_ms from the origin of the limits.
+bool deepening_ends(int64_t now, int64_t elapsed_ms, int64_t used_ms, const IterationSizes& sizes, bool last) {
+    if (now >= deadline || search_stop != SEARCH_GOES_ON) return true;
+    if (last) return false;
+    return iteration_would_overrun(used_ms, predict_iteration_ms(sizes.size, sizes.count, nodes, elapsed_ms));
+}
+
 }  // namespace
 
 Move root_search(int max_depth) {
     nodes = 0;
     root_ply = ply;
     build_piece_square_tables();
-    const int64_t start = wall_clock_ms();
-    deadline = start + time_budget;
-    start_stop_state(start);
+    const int64_t start = search_clock();
+    const int64_t origin = time_origin != NO_TIME_ORIGIN ? time_origin : start;
+    time_origin = NO_TIME_ORIGIN;
+    deadline = origin + time_budget;
+    start_stop_state(origin);
 
     move_top = 0;
     generate_moves(0);
@@ -83,6 +133,7 @@ Move root_search(int max_depth) {
     uint32_t node_mark = nodes;
     int iteration_score = INT_MIN;
     int completed_score = INT_MIN;  // score of the last completed iteration
+    IterationSizes sizes;
     for (int depth = 1; depth <= max_depth; depth++) {
         iteration_score = INT_MIN;
         for (int i = 0; i < move_top;) {
@@ -134,8 +185,10 @@ Move root_search(int max_depth) {
 
         if (move_top <= 1) break;
 
-        const int64_t elapsed = wall_clock_ms() - start;
-        if (wall_clock_ms() >= deadline || search_stop != SEARCH_GOES_ON) {
+        sizes.add_iteration();
+        const int64_t now = search_clock();
+        const int64_t elapsed = now - start;
+        if (deepening_ends(now, elapsed, now - origin, sizes, depth == max_depth)) {
             print_thinking_numbers(depth, iteration_score, elapsed);
             break;
         }

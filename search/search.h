@@ -27,6 +27,10 @@ constexpr int ASPIRATION_WINDOW = 33;  // half-width of the window around the la
 // Settings the search reads (changed by the protocol commands).
 extern int64_t time_budget;  // milliseconds a search may use, from its start
 extern int post_thinking;    // 1: thinking lines carry the principal variation
+// Milliseconds from the start before which no search stops early to save
+// time: 0 under a clock, where time saved now is spent later; half the move
+// time with a fixed time per move, where time not used is lost.
+extern int64_t least_search_time;
 
 // ---------------------------------------------------------------------------
 // Stopping a search from inside the tree. Every POLL_NODES nodes the search
@@ -90,5 +94,42 @@ void allow_stop_and_play();
 // each halving adding 2,048 to the part that is OR-ed in.
 uint16_t subtree_key(uint32_t size);
 
+// The search_clock reading that the limits of the next search count from,
+// when its caller has spent time on the move before it (the game driver
+// clears 64 MB of tables first); NO_TIME_ORIGIN: the search's own start.
+// root_search reads it and sets it back to NO_TIME_ORIGIN. The thinking
+// lines always count from the search's own start.
+constexpr int64_t NO_TIME_ORIGIN = INT64_MIN;
+extern int64_t time_origin;
+
 // Milliseconds of the wall clock.
 int64_t wall_clock_ms();
+// The clock every limit of the search is measured on: wall_clock_ms, or a
+// test's own clock.
+extern int64_t (*search_clock)();
+
+// ---------------------------------------------------------------------------
+// Deepening against the budget. Between iterations the root estimates what
+// the next iteration will cost and does not start it when it would probably
+// end past time_budget; such a stop prints as a stop on the deadline does.
+//
+// The next iteration grows from the last by the mean growth of the last two
+// steps, which evens out the odd-even swing of alpha-beta (from 5 to 9
+// plies, a step costs typically 4 to 6 times the one before it); it runs at the speed
+// the search has had so far.
+constexpr int PREDICTED_SIZES = 3;       // iteration sizes the estimate reads
+constexpr double FIRST_GROWTH = 6.0;     // growth assumed before two steps are known
+constexpr double LEAST_GROWTH = 1.0;     // an iteration costs at least the one before it
+constexpr double MOST_GROWTH = 16.0;     // a bound on the mean growth of two steps
+constexpr int64_t PREDICTION_FLOOR = 10; // the next iteration costs at least budget / 10
+
+// Milliseconds the next iteration will probably take. sizes holds the
+// nodes of the last completed iterations, newest first, count of them (1 to
+// PREDICTED_SIZES); searched and elapsed_ms are the search's nodes and time
+// so far.
+int64_t predict_iteration_ms(const uint32_t* sizes, int count, uint32_t searched, int64_t elapsed_ms);
+// Whether an iteration predicted to take predicted_ms, started elapsed_ms
+// after the start, would probably end past time_budget. The estimate is at
+// least time_budget / PREDICTION_FLOOR, and nothing stops before
+// least_search_time.
+bool iteration_would_overrun(int64_t elapsed_ms, int64_t predicted_ms);

@@ -9,7 +9,7 @@ bool search_unwinding;
 
 namespace {
 
-int64_t search_start_ms;   // wall-clock millisecond at which the search began
+int64_t search_start_ms;   // search_clock millisecond at which the search began
 bool may_stop_and_play;    // the first iteration is complete
 
 void update_unwinding() {
@@ -31,7 +31,7 @@ void allow_stop_and_play() {
 }
 
 void poll_search() {
-    if (may_stop_and_play && search_stop == SEARCH_GOES_ON && wall_clock_ms() - search_start_ms >= hard_time_limit)
+    if (may_stop_and_play && search_stop == SEARCH_GOES_ON && search_clock() - search_start_ms >= hard_time_limit)
         search_stop = STOP_AND_PLAY;
     if (search_listener != nullptr) search_listener();
     update_unwinding();

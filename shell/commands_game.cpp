@@ -33,6 +33,7 @@ void cmd_new(const char*) {
     if (book_option && book_enabled) book_load("book.txt");
     computer_side[0] = 0;
     computer_side[1] = 1;
+    depth_from_sd = 0;
     random_state = random_state_from_time(int64_t(std::time(nullptr)));
     start_game_record();
 }
@@ -79,6 +80,7 @@ void cmd_test(const char* line) {
 
 void cmd_sd(const char* line) {
     if (read_int_after_word(line, max_depth)) {
+        depth_from_sd = 1;
         if (max_depth > SD_MAX) max_depth = SD_MAX;
         if (max_depth < SD_MIN) max_depth = SD_MIN;
     }

@@ -1,17 +1,18 @@
 // The xboard/winboard protocol, version 2. Several handlers act only when
 // the whole line is exactly their text: no blanks around it, no carriage
 // return.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "shell/commands.h"
 #include "shell/listen.h"
 #include "shell/settings.h"
+#include "shell/time_control.h"
 
 namespace {
 
 constexpr int SEARCH_DEPTH_UNDER_CLOCK = 32;
-constexpr int CLOCK_MOVES = 40;  // the budget is a fortieth of the clock
 
 bool line_is(const char* line, const char* text) { return std::strcmp(line, text) == 0; }
 
@@ -57,29 +58,46 @@ void cmd_protover(const char* line) {
     for (const char* feature : FEATURES) fputs(feature, stdout);
 }
 
+// A time per move: every move may use it, until `level` asks for a clock.
 void cmd_st(const char* line) {
     int seconds = 0;
-    if (read_int_after_word(line, seconds)) time_budget = int64_t(seconds) * 1000;
+    if (read_int_after_word(line, seconds)) {
+        move_time_mode = 1;
+        move_time_ms = int64_t(seconds) * 1000;
+        budget_from_move_time(move_time_ms);
+    }
     max_depth = SEARCH_DEPTH_UNDER_CLOCK;
 }
 
+// The clock before a move. Under a clock it gives the budget of the move;
+// with a time per move it can only shorten that time to what the clock
+// holds. A depth that `sd` set in this game stays.
 void cmd_time(const char* line) {
     read_int_after_prefix(line, "time", clock_centiseconds);
-    max_depth = SEARCH_DEPTH_UNDER_CLOCK;
-    // A fortieth of the clock, turned from centiseconds into milliseconds
-    // after the division, plus the whole increment.
-    time_budget = int64_t(increment_seconds) * 1000 + int64_t(clock_centiseconds / CLOCK_MOVES) * 10;
+    if (!depth_from_sd) max_depth = SEARCH_DEPTH_UNDER_CLOCK;
+    const int64_t clock_ms = int64_t(clock_centiseconds) * 10;
+    if (move_time_mode) {
+        budget_from_move_time(std::min(move_time_ms, clock_ms));
+        return;
+    }
+    // The engine's next move is the one after the opponent's when the
+    // opponent is to move.
+    const int engine_ply = ply + (computer_side[side_to_move()] ? 0 : 1);
+    budget_from_clock(clock_ms, int64_t(increment_seconds) * 1000, clock_moves_to_go(moves_per_session, engine_ply / 2));
 }
 
 void cmd_otim(const char*) {}
 
 void cmd_level(const char* line) {
     // Moves per session, base time and increment: the first two numbers both
-    // land in the clock, so the second (the base) wins. Reading stops at the
-    // first item that is no integer, such as the colon of "5:30".
+    // land in the clock, so the second (the base) wins, and the next `time`
+    // gives the budget from the clock again. Reading stops at the first item
+    // that is no integer, such as the colon of "5:30".
     if (std::strncmp(line, "level", 5) != 0) return;
+    move_time_mode = 0;
     const char* p = line + 5;
     if (!read_int(p, clock_centiseconds)) return;
+    moves_per_session = clock_centiseconds;
     if (!read_int(p, clock_centiseconds)) return;
     read_int(p, increment_seconds);
 }

@@ -53,6 +53,8 @@ void game_driver() {
         Move move = book_probe();
         if (move == NO_MOVE) {
             // Out of book: the table becomes the search's for this game.
+            // Clearing it is part of the move's time.
+            time_origin = search_clock();
             book_count = 0;
             clear_slot_table();
             std::memset(history_table, 0, sizeof history_table);

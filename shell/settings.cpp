@@ -7,3 +7,7 @@ int computer_side[2];
 int clock_centiseconds;
 int increment_seconds;
 const char* variant_name = "normal";
+int moves_per_session;
+int move_time_mode;
+int64_t move_time_ms = START_TIME_BUDGET;
+int depth_from_sd;

@@ -23,6 +23,10 @@ extern int book_option;         // the program was started with "-book" last
 extern int computer_side[2];    // [0] white, [1] black: played by the computer
 extern int clock_centiseconds;  // the engine's clock, from `time` and `level`
 extern int increment_seconds;   // increment per move, from `level`
+extern int moves_per_session;   // moves per time control, from `level` (0: the clock is never filled again)
+extern int move_time_mode;      // 1 after `st` (a fixed time per move), 0 after `level` (a clock)
+extern int64_t move_time_ms;    // the time per move `st` gave
+extern int depth_from_sd;       // `sd` has set max_depth since the last `new`: `time` keeps it
 
 constexpr int START_MAX_DEPTH = 4;
 constexpr int64_t START_TIME_BUDGET = int64_t(1) << 25;  // ms, about 9.3 hours

@@ -1,13 +1,39 @@
 // Time control: the limits of the next search, from the clock or from a
 // fixed time per move. Both set time_budget (no iteration is started that
-// would probably end past it) and hard_time_limit (the search stops inside
-// the tree once it is passed), in milliseconds from the search's start.
+// would probably end past it), hard_time_limit (the search stops inside the
+// tree once it is passed) and least_search_time (before it the search does
+// not stop early to save time), in milliseconds from the search's start.
+//
+// A move costs the GUI's clock more than its search: the lines before it,
+// the clearing of the tables and the pipe both ways. MOVE_OVERHEAD_MS is
+// kept back from every move for that.
+//
+// Clock mode: a move may use an even share of the clock over the moves to
+// the next time control (CLOCK_MOVES when there is none) plus the
+// increment, but never more than a quarter of what is left, so that no
+// clock runs out even without an increment. The hard limit is the budget
+// itself: a move never takes longer than its budget.
+//
+// Per-move mode: a move may use the whole move time less the overhead, and
+// the search does not stop early to save time before half of it is gone,
+// since time not used is lost.
 #pragma once
 
 #include <cstdint>
+
+constexpr int64_t MOVE_OVERHEAD_MS = 50;  // kept back from every move for the GUI, the pipe and the tables
+constexpr int CLOCK_MOVES = 30;           // moves the clock is shared over without a time control
+constexpr int CLOCK_SHARE = 4;            // a move never takes more than a quarter of the clock
+constexpr int MOVE_TIME_SHARE = 2;        // per move, no early stop before half of the move time
 
 // Clock mode: clock_ms left on the engine's clock, increment_ms added after
 // each move, moves_to_go moves to the next time control (0: none).
 void budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go);
 // A fixed time per move of move_ms.
 void budget_from_move_time(int64_t move_ms);
+
+// The moves to play before the clock is filled again, this one included,
+// when it is filled every moves_per_session moves and moves_made of them
+// have been played; 0 when it is never filled (moves_per_session 0 or
+// below).
+int clock_moves_to_go(int moves_per_session, int moves_made);

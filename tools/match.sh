@@ -106,12 +106,20 @@ play_game() {
 echo \$? >> "$dir/ostrel.exit"
 EOF
     chmod +x "$dir/ostrel.sh"
+    # XBoard tells an engine that its opponent is a computer with the line
+    # "computer". Fairy-Max 5.0b does not know it, and in about half of the
+    # games it crashes on it at its first move; the line is kept from it.
+    cat > "$dir/opponent.sh" <<EOF
+#!/bin/sh
+grep --line-buffered -v -x computer | $opponent
+EOF
+    chmod +x "$dir/opponent.sh"
     local first second fd sd
     if (( n % 2 == 1 )); then
-        first="$dir/ostrel.sh"; fd="$repo"; second="$opponent"; sd="$dir"
+        first="$dir/ostrel.sh"; fd="$repo"; second="$dir/opponent.sh"; sd="$dir"
         echo white > "$dir/ostrel.colour"
     else
-        first="$opponent"; fd="$dir"; second="$dir/ostrel.sh"; sd="$repo"
+        first="$dir/opponent.sh"; fd="$dir"; second="$dir/ostrel.sh"; sd="$repo"
         echo black > "$dir/ostrel.colour"
     fi
     local try
@@ -281,3 +289,9 @@ done
 echo "ostrel: wins $wins, draws $draws, losses $losses, unfinished $unfinished"
 echo "ostrel: illegal moves $illegal, time forfeits $time_loss, crashes $crash, protocol errors $protocol, hangs $hang"
 echo "$opponent: illegal moves $opp_illegal, time forfeits $opp_time, crashes $opp_crash"
+# Ostrel's move times against its budgets and its deepest iteration, from
+# the debug logs; the line of every game goes to DIR/move-times.txt.
+if command -v python3 >/dev/null; then
+    python3 "$repo/tools/move_times.py" "$out" > "$out/move-times.txt"
+    tail -n 1 "$out/move-times.txt" | sed 's/^/ostrel /'
+fi

@@ -10,6 +10,7 @@
 
 #include "shell/commands.h"
 #include "shell/settings.h"
+#include "shell/time_control.h"
 #include "test_support.h"
 
 namespace {
@@ -60,51 +61,78 @@ protected:
 
 TEST_F(Protocol, TimeCommandsSetTheBudget) {
     constexpr int64_t KEPT = START_TIME_BUDGET;
+    constexpr int64_t BIG_CLOCK_MS = int64_t(INT_MAX) * 10;
     struct Case {
-        const char* lines[3];
-        int64_t budget;
+        const char* lines[4];
+        int64_t budget;  // the hard limit is the same
+        int64_t least;   // least_search_time
         int depth, clock, increment;
     };
+    // Per move: the move time less 50 ms, no early stop before half of it.
+    // Under a clock: a thirtieth of it plus the increment, at most a quarter
+    // of it, less 50 ms.
     const Case cases[] = {
-        {{"st 5"}, 5000, 32, 0, 0},
-        {{"sd 3", "st 5"}, 5000, 32, 0, 0},  // replaces the depth sd set
-        {{" st 5"}, 5000, 32, 0, 0},         // the number after the first word
-        {{"st"}, KEPT, 32, 0, 0},
-        {{"st x"}, KEPT, 32, 0, 0},
-        {{"st 0"}, 0, 32, 0, 0},
-        {{"st -2"}, -2000, 32, 0, 0},
-        {{"st 99999999999"}, int64_t(INT_MAX) * 1000, 32, 0, 0},
-        // A fortieth of the clock, turned into milliseconds after the division.
-        {{"time 400"}, 100, 32, 400, 0},
-        {{"time 439"}, 100, 32, 439, 0},
-        {{"time 39"}, 0, 32, 39, 0},
-        {{"time -120"}, -30, 32, -120, 0},
-        {{"time  +400"}, 100, 32, 400, 0},
-        {{"level 40 5 2", "time 30000"}, 9500, 32, 30000, 2},
-        {{"level 40 5 2", "time -120"}, 1970, 32, -120, 2},
+        {{"st 5"}, 4950, 2500, 32, 0, 0},
+        {{"sd 3", "st 5"}, 4950, 2500, 32, 0, 0},  // replaces the depth sd set
+        {{" st 5"}, 4950, 2500, 32, 0, 0},         // the number after the first word
+        {{"st"}, KEPT, 0, 32, 0, 0},
+        {{"st x"}, KEPT, 0, 32, 0, 0},
+        {{"st 0"}, 0, 0, 32, 0, 0},
+        {{"st -2"}, 0, 0, 32, 0, 0},
+        {{"st 99999999999"}, int64_t(INT_MAX) * 1000 - 50, int64_t(INT_MAX) * 500, 32, 0, 0},
+        {{"time 6000"}, 1950, 0, 32, 6000, 0},
+        {{"time 400"}, 83, 0, 32, 400, 0},
+        {{"time 439"}, 96, 0, 32, 439, 0},
+        {{"time 150"}, 0, 0, 32, 150, 0},  // nothing left after the overhead
+        {{"time -120"}, 0, 0, 32, -120, 0},
+        {{"time  +400"}, 83, 0, 32, 400, 0},
+        {{"level 40 5 2", "time 30000"}, 11950, 0, 32, 30000, 2},
+        // The increment counts only as far as a quarter of the clock.
+        {{"level 40 5 2", "time 400"}, 950, 0, 32, 400, 2},
+        {{"level 40 5 2", "time -120"}, 0, 0, 32, -120, 2},
         // Without a number the budget comes from the clock as it stands.
-        {{"time 400", "time"}, 100, 32, 400, 0},
-        {{"time 400", "level 0 800 1", "time x"}, 1200, 32, 800, 1},
+        {{"time 400", "time"}, 83, 0, 32, 400, 0},
+        {{"time 400", "level 0 800 1", "time x"}, 1216, 0, 32, 800, 1},
         // The line must begin with the word itself.
-        {{"time 400", " time 800"}, 100, 32, 400, 0},
-        {{"time 99999999999"}, int64_t(INT_MAX / 40) * 10, 32, INT_MAX, 0},
-        {{"time -99999999999"}, int64_t(INT_MIN / 40) * 10, 32, INT_MIN, 0},
-        {{"level 0 0 99999999999", "time 99999999999"}, int64_t(INT_MAX) * 1000 + int64_t(INT_MAX / 40) * 10, 32,
-         INT_MAX, INT_MAX},
+        {{"time 400", " time 800"}, 83, 0, 32, 400, 0},
+        {{"time 99999999999"}, BIG_CLOCK_MS / 30 - 50, 0, 32, INT_MAX, 0},
+        {{"time -99999999999"}, 0, 0, 32, INT_MIN, 0},
+        {{"level 0 0 99999999999", "time 99999999999"}, BIG_CLOCK_MS / 4 - 50, 0, 32, INT_MAX, INT_MAX},
+        // Moves per session: the clock is shared over the moves to the next
+        // control, the engine's move after the opponent's included.
+        {{"level 20 1 0", "time 6000"}, 2950, 0, 32, 6000, 0},
+        {{"level 20 1 0", "e2e4", "e7e5", "time 6000"}, 60000 / 19 - 50, 0, 32, 6000, 0},
+        {{"level 2 1 0", "e2e4", "e7e5", "time 6000"}, 15000 - 50, 0, 32, 6000, 0},
         // level stores the clock from its first and second number and the
         // increment from its third; the budget waits for the next time.
-        {{"level 40 5 0"}, KEPT, 4, 5, 0},
-        {{"level 40 5 3"}, KEPT, 4, 5, 3},
-        {{"level 40"}, KEPT, 4, 40, 0},
-        {{"level"}, KEPT, 4, 0, 0},
-        {{"level 40 5 7", "level 40 5:30 3"}, KEPT, 4, 5, 7},  // stops at the colon
-        {{"level 40 5 7", "level 40 x 3"}, KEPT, 4, 40, 7},
-        {{"level 40 5 7", " level 30 2 1"}, KEPT, 4, 5, 7},
-        {{"st 5", "level 40 5 0"}, 5000, 32, 5, 0},
+        {{"level 40 5 0"}, KEPT, 0, 4, 5, 0},
+        {{"level 40 5 3"}, KEPT, 0, 4, 5, 3},
+        {{"level 40"}, KEPT, 0, 4, 40, 0},
+        {{"level"}, KEPT, 0, 4, 0, 0},
+        {{"level 40 5 7", "level 40 5:30 3"}, KEPT, 0, 4, 5, 7},  // stops at the colon
+        {{"level 40 5 7", "level 40 x 3"}, KEPT, 0, 4, 40, 7},
+        {{"level 40 5 7", " level 30 2 1"}, KEPT, 0, 4, 5, 7},
+        {{"st 5", "level 40 5 0"}, 4950, 2500, 32, 5, 0},
+        // After st, time keeps the move time and only shortens it to what
+        // the clock holds; level brings the clock back.
+        {{"st 1", "time 100"}, 950, 500, 32, 100, 0},
+        {{"st 5", "time 300"}, 2950, 1500, 32, 300, 0},
+        {{"st 5", "time 300", "time 100000"}, 4950, 2500, 32, 100000, 0},
+        {{"st 5", "level 0 1 0", "time 6000"}, 1950, 0, 32, 6000, 0},
+        {{"st 5", "st", "time 300"}, 2950, 1500, 32, 300, 0},
+        // A depth that sd set since the last new stays; without one, time
+        // lifts the depth.
+        {{"sd 3", "time 6000"}, 1950, 0, 3, 6000, 0},
+        {{"sd 3", "st 1", "time 100"}, 950, 500, 32, 100, 0},
+        {{"level 0 1 0", "sd 3", "time 6000", "time 5000"}, 5000 * 10 / 30 - 50, 0, 3, 5000, 0},
+        {{"sd 3", "new", "time 6000"}, 1950, 0, 32, 6000, 0},
+        {{"sd", "time 6000"}, 1950, 0, 32, 6000, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.lines[0] << " | " << (c.lines[1] ? c.lines[1] : "")
-                                        << " | " << (c.lines[2] ? c.lines[2] : ""));
+        testing::Message trace;
+        for (const char* line : c.lines)
+            if (line) trace << line << " | ";
+        SCOPED_TRACE(trace);
         restore();
         for (const char* line : c.lines) {
             if (!line) continue;
@@ -114,9 +142,24 @@ TEST_F(Protocol, TimeCommandsSetTheBudget) {
             }
         }
         EXPECT_EQ(time_budget, c.budget);
+        EXPECT_EQ(hard_time_limit, c.budget == KEPT ? START_TIME_BUDGET : c.budget);
+        EXPECT_EQ(least_search_time, c.least);
         EXPECT_EQ(max_depth, c.depth);
         EXPECT_EQ(clock_centiseconds, c.clock);
         EXPECT_EQ(increment_seconds, c.increment);
+    }
+}
+
+TEST(TimeControl, MovesToGoCountToTheNextControl) {
+    struct Case {
+        int per_session, made, to_go;
+    };
+    const Case cases[] = {
+        {0, 5, 0}, {-3, 2, 0}, {40, 0, 40}, {40, 39, 1}, {40, 40, 40}, {40, 41, 39}, {1, 7, 1}, {40, -4, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.per_session << " per session, " << c.made << " made");
+        EXPECT_EQ(clock_moves_to_go(c.per_session, c.made), c.to_go);
     }
 }
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "shell/time_control.h"
 #include "test_support.h"
 
 namespace {
@@ -331,37 +332,65 @@ std::string masked(const std::string& output) {
     return std::regex_replace(output, numbers, "$1@CS@$2");
 }
 
+// The `test` searches of the transcripts, each from the state of a fresh
+// process.
+struct TranscriptSearch {
+    const char* transcript;
+    int prompt;  // the answer follows this prompt
+    int depth;
+    int earlier_searches;  // run first in the same process, same depth
+    int post;
+    int64_t budget;
+};
+constexpr TranscriptSearch TRANSCRIPT_SEARCHES[] = {
+    {"search_test_post", 1, 3, 0, 1, START_TIME_BUDGET},
+    {"search_test_nopost", 2, 3, 0, 0, START_TIME_BUDGET},
+    {"search_test_default_depth", 1, 4, 0, 1, START_TIME_BUDGET},
+    {"search_test_sd", 2, 2, 0, 1, START_TIME_BUDGET},
+    {"search_test_twice", 1, 2, 0, 1, START_TIME_BUDGET},
+    // The second search finds the tables of the first.
+    {"search_test_twice", 2, 2, 1, 1, START_TIME_BUDGET},
+    {"search_test_st0", 2, 3, 0, 1, 0},
+    // `test` after `st` searches to 32 plies; with the budget spent every
+    // search stops after iteration 1, whatever its depth.
+    {"search_test_st0", 3, 32, 1, 1, 0},
+    {"search_test_silent", 3, 4, 0, 1, START_TIME_BUDGET},
+};
+
+// Runs one of them; its output with each elapsed-time field masked.
+std::string transcript_search(const TranscriptSearch& c) {
+    reset_engine();
+    post_thinking = c.post;
+    time_budget = c.budget;
+    hard_time_limit = c.budget;
+    for (int i = 0; i < c.earlier_searches; i++) search(c.depth);
+    return search(c.depth).output;
+}
+
 TEST(TranscriptSignature, TestCommandSearchesMatchTheTranscripts) {
-    struct Case {
-        const char* transcript;
-        int prompt;  // the answer follows this prompt
-        int depth;
-        int earlier_searches;  // run first in the same process, same depth
-        int post;
-        int64_t budget;
-    };
-    const Case cases[] = {
-        {"search_test_post", 1, 3, 0, 1, START_TIME_BUDGET},
-        {"search_test_nopost", 2, 3, 0, 0, START_TIME_BUDGET},
-        {"search_test_default_depth", 1, 4, 0, 1, START_TIME_BUDGET},
-        {"search_test_sd", 2, 2, 0, 1, START_TIME_BUDGET},
-        {"search_test_twice", 1, 2, 0, 1, START_TIME_BUDGET},
-        // The second search finds the tables of the first.
-        {"search_test_twice", 2, 2, 1, 1, START_TIME_BUDGET},
-        {"search_test_st0", 2, 3, 0, 1, 0},
-        // `test` after `st` searches to 32 plies; with the budget spent every
-        // search stops after iteration 1, whatever its depth.
-        {"search_test_st0", 3, 32, 1, 1, 0},
-        {"search_test_silent", 3, 4, 0, 1, START_TIME_BUDGET},
-    };
-    for (const Case& c : cases) {
+    for (const TranscriptSearch& c : TRANSCRIPT_SEARCHES) {
+        SCOPED_TRACE(testing::Message() << c.transcript << " after prompt " << c.prompt);
+        EXPECT_EQ(masked(transcript_search(c)), transcript_answer(c.transcript, c.prompt));
+    }
+}
+
+// The same searches on a clock that never moves, under the limits a clock
+// of one minute gives, print what the transcripts print, the elapsed time
+// 0 in every line: where no limit is reached, time control changes nothing.
+int64_t frozen_clock() { return 1'700'000'000'000; }
+
+TEST(TranscriptSignature, FrozenClockUnderAClockChangesNothing) {
+    for (const TranscriptSearch& c : TRANSCRIPT_SEARCHES) {
         SCOPED_TRACE(testing::Message() << c.transcript << " after prompt " << c.prompt);
         reset_engine();
         post_thinking = c.post;
-        time_budget = c.budget;
+        search_clock = frozen_clock;
+        budget_from_clock(60000, 0, 0);
+        if (c.budget == 0) budget_from_move_time(0);
         for (int i = 0; i < c.earlier_searches; i++) search(c.depth);
-        const SearchResult r = search(c.depth);
-        EXPECT_EQ(masked(r.output), transcript_answer(c.transcript, c.prompt));
+        const std::string expected = std::regex_replace(transcript_answer(c.transcript, c.prompt), std::regex("@CS@"), "0");
+        EXPECT_EQ(search(c.depth).output, expected);
+        search_clock = wall_clock_ms;
     }
 }
 

@@ -36,6 +36,14 @@ inline void reset_engine(const char* fen = START_FEN, int variant_knightmate = 0
     increment_seconds = 0;
     variant_name = "normal";
     start_game_record();
+    moves_per_session = 0;
+    move_time_mode = 0;
+    move_time_ms = START_TIME_BUDGET;
+    depth_from_sd = 0;
+    hard_time_limit = START_TIME_BUDGET;
+    least_search_time = 0;
+    search_clock = wall_clock_ms;
+    time_origin = NO_TIME_ORIGIN;
 }
 
 // What action writes on standard output.
