@@ -14,6 +14,8 @@ int64_t deadline;
 int last_root_score;
 int64_t time_budget = int64_t(1) << 25;
 int post_thinking = 1;
+int search_analysis;
+SearchProgress search_progress;
 
 int64_t wall_clock_ms() {
     using namespace std::chrono;
@@ -48,6 +50,15 @@ void print_variation() {
     }
     while (ply > root_ply) unmake_move();
     putchar('\n');
+}
+
+// One completed iteration: the numbers, then the variation and the line
+// end when post_thinking is set. An analysis without post_thinking prints
+// nothing, so that its output holds whole lines only.
+void print_iteration(int depth, int score, int64_t elapsed_ms) {
+    if (search_analysis && !post_thinking) return;
+    print_thinking_numbers(depth, score, elapsed_ms);
+    if (post_thinking) print_variation();
 }
 
 // The score of one root move, searched with quiescence in the first
@@ -95,6 +106,7 @@ Move root_search(int max_depth) {
                 continue;
             }
             hash_history[ply] = position_hash();
+            search_progress = {depth, i, move_top};
             const int score = search_root_move(depth, alpha, beta);
             unmake_move();
             if (search_unwinding) break;
@@ -132,7 +144,11 @@ Move root_search(int max_depth) {
         completed_score = iteration_score;
         allow_stop_and_play();
 
-        if (move_top <= 1) break;
+        if (move_top <= 1) {
+            // An analysis shows the only move; a game just plays it.
+            if (search_analysis) print_iteration(depth, iteration_score, wall_clock_ms() - start);
+            break;
+        }
 
         const int64_t elapsed = wall_clock_ms() - start;
         if (wall_clock_ms() >= deadline || search_stop != SEARCH_GOES_ON) {
@@ -140,15 +156,15 @@ Move root_search(int max_depth) {
             break;
         }
         node_mark = nodes;
-        print_thinking_numbers(depth, iteration_score, elapsed);
-        if (post_thinking) print_variation();
+        print_iteration(depth, iteration_score, elapsed);
 
         sort_moves(1, move_top);
         alpha = iteration_score - ASPIRATION_WINDOW;
         beta = iteration_score + ASPIRATION_WINDOW;
     }
     move_top = 0;
-    last_root_score = iteration_score;
+    // An abandoned search tells nothing about the position.
     if (search_stop == STOP_AND_ABANDON) return NO_MOVE;
+    last_root_score = iteration_score;
     return best_move;
 }

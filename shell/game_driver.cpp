@@ -46,14 +46,18 @@ bool announce_or_resign(int score) {
 
 }  // namespace
 
+void clear_search_tables() {
+    book_count = 0;
+    clear_slot_table();
+    std::memset(history_table, 0, sizeof history_table);
+}
+
 void game_driver() {
     do {
         Move move = book_probe();
         if (move == NO_MOVE) {
             // Out of book: the table becomes the search's for this game.
-            book_count = 0;
-            clear_slot_table();
-            std::memset(history_table, 0, sizeof history_table);
+            clear_search_tables();
             move = root_search(max_depth);
             // A search stopped for another command plays nothing.
             if (search_stop == STOP_AND_ABANDON) return;

@@ -47,7 +47,7 @@ void run_test(const char* line) {
 }
 
 // Runs one line; returns false when the session ends with it.
-bool run_line(const char* line) {
+bool run_session_line(const char* line) {
     const Command* row = find_command(line);
     if (row == nullptr) return true;
     if (row->handler == cmd_quit) return false;
@@ -104,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (i < size) i++;  // the newline
         line[length] = '\0';
-        if (!run_line(line)) break;
+        if (!run_session_line(line)) break;
     }
     std::fflush(stdout);
     return 0;
