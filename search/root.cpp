@@ -146,7 +146,7 @@ Move root_search(int max_depth) {
 
         if (move_top <= 1) {
             // An analysis shows the only move; a game just plays it.
-            if (search_analysis) print_iteration(depth, iteration_score, wall_clock_ms() - start);
+            if (search_analysis && move_top == 1) print_iteration(depth, iteration_score, wall_clock_ms() - start);
             break;
         }
 
