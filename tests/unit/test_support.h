@@ -11,6 +11,8 @@
 #include "book/book.h"
 #include "moves/move.h"
 #include "search/search.h"
+#include "shell/analysis.h"
+#include "shell/input.h"
 #include "shell/settings.h"
 
 // The state start-up leaves: keys drawn from state 1, normal chess, the
@@ -34,6 +36,12 @@ inline void reset_engine(const char* fen = START_FEN, int variant_knightmate = 0
     book_option = 0;
     clock_centiseconds = 0;
     increment_seconds = 0;
+    hard_time_limit = START_TIME_BUDGET;
+    search_listener = nullptr;
+    search_stop = SEARCH_GOES_ON;
+    analysis_mode = false;
+    input_reader = read_standard_input;
+    input_reset();
 }
 
 // What action writes on standard output.
