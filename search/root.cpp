@@ -94,6 +94,7 @@ Move root_search(int max_depth) {
     uint32_t node_mark = nodes;
     int iteration_score = INT_MIN;
     int completed_score = INT_MIN;  // score of the last completed iteration
+    bool line_open = false;         // thinking numbers printed without a line end
     for (int depth = 1; depth <= max_depth; depth++) {
         iteration_score = INT_MIN;
         for (int i = 0; i < move_top;) {
@@ -157,14 +158,19 @@ Move root_search(int max_depth) {
         }
         node_mark = nodes;
         print_iteration(depth, iteration_score, elapsed);
+        line_open = !post_thinking && !search_analysis;
 
         sort_moves(1, move_top);
         alpha = iteration_score - ASPIRATION_WINDOW;
         beta = iteration_score + ASPIRATION_WINDOW;
     }
     move_top = 0;
-    // An abandoned search tells nothing about the position.
-    if (search_stop == STOP_AND_ABANDON) return NO_MOVE;
+    // An abandoned search tells nothing about the position; it only ends
+    // the line its thinking numbers have left open, since no move follows.
+    if (search_stop == STOP_AND_ABANDON) {
+        if (line_open) putchar('\n');
+        return NO_MOVE;
+    }
     last_root_score = iteration_score;
     return best_move;
 }

@@ -141,6 +141,32 @@ TEST_F(Listening, AnAnalysisRunsTheLinesThatChangeNothingAndStopsForTheOthers) {
     EXPECT_EQ(post_thinking, 0);
 }
 
+// A listener that abandons the search once it has gone past 30,000 nodes.
+void abandon_late() {
+    if (nodes > 30000) search_stop = STOP_AND_ABANDON;
+}
+
+TEST_F(Listening, AnAbandonedSearchPlaysNothingAndLeavesNoHalfLine) {
+    for (int post : {0, 1}) {
+        SCOPED_TRACE(post);
+        reset_engine();
+        post_thinking = post;
+        last_root_score = 77;
+        search_listener = abandon_late;
+        Move move = 1;
+        const std::string out = output_of([&] { move = root_search(8); });
+        EXPECT_EQ(move, NO_MOVE);
+        EXPECT_EQ(search_stop, STOP_AND_ABANDON);
+        EXPECT_EQ(last_root_score, 77);
+        // Iterations 1 to 5 are complete (20,600 nodes); the sixth is left.
+        ASSERT_FALSE(out.empty());
+        EXPECT_EQ(out.back(), '\n');
+        EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), post ? 5 : 1) << out;
+        EXPECT_NE(out.find(" 20600 "), std::string::npos) << out;
+        EXPECT_EQ(out.find(" 102519 "), std::string::npos) << out;
+    }
+}
+
 TEST_F(Listening, TheStatusLineShowsTheSearchUnderWay) {
     start_stop_state(wall_clock_ms());
     nodes = 12345;
