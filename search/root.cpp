@@ -19,6 +19,8 @@ int64_t time_budget = int64_t(1) << 25;
 int64_t least_search_time;
 int64_t time_origin = NO_TIME_ORIGIN;
 int post_thinking = 1;
+int search_analysis;
+SearchProgress search_progress;
 
 int64_t wall_clock_ms() {
     using namespace std::chrono;
@@ -71,6 +73,15 @@ void print_variation() {
     }
     while (ply > root_ply) unmake_move();
     putchar('\n');
+}
+
+// One completed iteration: the numbers, then the variation and the line
+// end when post_thinking is set. An analysis without post_thinking prints
+// nothing, so that its output holds whole lines only.
+void print_iteration(int depth, int score, int64_t elapsed_ms) {
+    if (search_analysis && !post_thinking) return;
+    print_thinking_numbers(depth, score, elapsed_ms);
+    if (post_thinking) print_variation();
 }
 
 // The score of one root move, searched with quiescence in the first
@@ -134,6 +145,7 @@ Move root_search(int max_depth) {
     int iteration_score = INT_MIN;
     int completed_score = INT_MIN;  // score of the last completed iteration
     IterationSizes sizes;
+    bool line_open = false;         // thinking numbers printed without a line end
     for (int depth = 1; depth <= max_depth; depth++) {
         iteration_score = INT_MIN;
         for (int i = 0; i < move_top;) {
@@ -146,6 +158,7 @@ Move root_search(int max_depth) {
                 continue;
             }
             hash_history[ply] = position_hash();
+            search_progress = {depth, i, move_top};
             const int score = search_root_move(depth, alpha, beta);
             unmake_move();
             if (search_unwinding) break;
@@ -183,7 +196,11 @@ Move root_search(int max_depth) {
         completed_score = iteration_score;
         allow_stop_and_play();
 
-        if (move_top <= 1) break;
+        if (move_top <= 1) {
+            // An analysis shows the only move; a game just plays it.
+            if (search_analysis && move_top == 1) print_iteration(depth, iteration_score, search_clock() - start);
+            break;
+        }
 
         sizes.add_iteration();
         const int64_t now = search_clock();
@@ -193,15 +210,20 @@ Move root_search(int max_depth) {
             break;
         }
         node_mark = nodes;
-        print_thinking_numbers(depth, iteration_score, elapsed);
-        if (post_thinking) print_variation();
+        print_iteration(depth, iteration_score, elapsed);
+        line_open = !post_thinking && !search_analysis;
 
         sort_moves(1, move_top);
         alpha = iteration_score - ASPIRATION_WINDOW;
         beta = iteration_score + ASPIRATION_WINDOW;
     }
     move_top = 0;
+    // An abandoned search tells nothing about the position; it only ends
+    // the line its thinking numbers have left open, since no move follows.
+    if (search_stop == STOP_AND_ABANDON) {
+        if (line_open) putchar('\n');
+        return NO_MOVE;
+    }
     last_root_score = iteration_score;
-    if (search_stop == STOP_AND_ABANDON) return NO_MOVE;
     return best_move;
 }

@@ -31,6 +31,10 @@ extern int post_thinking;    // 1: thinking lines carry the principal variation
 // time: 0 under a clock, where time saved now is spent later; half the move
 // time with a fixed time per move, where time not used is lost.
 extern int64_t least_search_time;
+// 1 while the search analyses for a GUI: every completed iteration is one
+// whole thinking line (none without post_thinking), the only move of a
+// position is shown too, and the move found is not played.
+extern int search_analysis;
 
 // ---------------------------------------------------------------------------
 // Stopping a search from inside the tree. Every POLL_NODES nodes the search
@@ -77,10 +81,19 @@ int quiescence(int alpha, int beta);
 int alpha_beta(int depth, int alpha, int beta);
 // Iterative deepening to max_depth (capped at MAX_SEARCH_DEPTH); returns the
 // best move, or 0 when max_depth < 1, there is no legal move or the search
-// was abandoned (search_stop is then STOP_AND_ABANDON).
+// was abandoned (search_stop is then STOP_AND_ABANDON; an abandoned search
+// leaves last_root_score as it was).
 Move root_search(int max_depth);
 // Set by the poll when every node must return at once.
 extern bool search_unwinding;
+// What the root searches now, for status lines: the iteration's depth, the
+// index in the root list of the move under search, and the list's length.
+struct SearchProgress {
+    int depth, move, moves;
+};
+extern SearchProgress search_progress;
+// Milliseconds since the current (or last) search began.
+int64_t search_elapsed_ms();
 // The poll, called every POLL_NODES nodes: reads the clock against the hard
 // limit and lets the listener read its input.
 void poll_search();

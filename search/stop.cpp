@@ -25,6 +25,8 @@ void start_stop_state(int64_t start_ms) {
     search_unwinding = false;
 }
 
+int64_t search_elapsed_ms() { return wall_clock_ms() - search_start_ms; }
+
 void allow_stop_and_play() {
     may_stop_and_play = true;
     update_unwinding();

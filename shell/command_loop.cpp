@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/analysis.h"
 #include "shell/commands.h"
 #include "shell/input.h"
 #include "shell/settings.h"
@@ -78,11 +79,21 @@ int command_loop() {
         const int length = xboard_mode ? input_next_line(line, LINE_BUFFER_SIZE) : read_line(line, stdin);
         if (length == READ_END) return EXIT_SUCCESS;
         if (length == READ_FAILED) return EXIT_FAILURE;
-        const Command* row = find_command(line);
-        if (row == nullptr) continue;
-        row->handler(line);
-        if (computer_side[side_to_move()]) game_driver();
+        run_line(line);
     }
+}
+
+void run_line(const char* line) {
+    const Command* row = find_command(line);
+    // `exit` is a word of analysis mode only; elsewhere it is no command.
+    if (analysis_mode && first_word_is(line, "exit"))
+        end_analysis();
+    else if (row != nullptr)
+        row->handler(line);
+    if (analysis_mode)
+        continue_analysis(MAX_SEARCH_DEPTH);
+    else if (row != nullptr && computer_side[side_to_move()])
+        game_driver();
 }
 
 void cmd_help(const char*) {

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "shell/analysis.h"
 #include "shell/commands.h"
 #include "shell/settings.h"
 
@@ -40,7 +41,13 @@ void cmd_new(const char*) {
 
 void cmd_go(const char*) { play_side_to_move(); }
 
+// Under a GUI `analyze` starts analysis mode; at the console the computer
+// plays the side to move with a deep search, as it always has.
 void cmd_analyze(const char*) {
+    if (xboard_mode) {
+        start_analysis();
+        return;
+    }
     max_depth = ANALYZE_DEPTH;
     play_side_to_move();
 }

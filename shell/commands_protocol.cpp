@@ -137,7 +137,8 @@ void cmd_rejected(const char* line) {
     if (line_is(line, "rejected")) fputs("feature rejected\n", stdout);
 }
 
-// "?" asks to move now; a search cannot be interrupted, so it prints nothing.
+// "?" asks to move now. During a search in protocol mode the listener acts
+// on it; read between searches it has nothing to stop and prints nothing.
 void cmd_move_now(const char*) {}
 
 void cmd_nothing(const char*) {}

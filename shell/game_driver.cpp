@@ -48,6 +48,12 @@ bool announce_or_resign(int score) {
 
 }  // namespace
 
+void clear_search_tables() {
+    book_count = 0;
+    clear_slot_table();
+    std::memset(history_table, 0, sizeof history_table);
+}
+
 void game_driver() {
     do {
         Move move = book_probe();
@@ -55,9 +61,7 @@ void game_driver() {
             // Out of book: the table becomes the search's for this game.
             // Clearing it is part of the move's time.
             time_origin = search_clock();
-            book_count = 0;
-            clear_slot_table();
-            std::memset(history_table, 0, sizeof history_table);
+            clear_search_tables();
             move = root_search(max_depth);
             // A search stopped for another command plays nothing.
             if (search_stop == STOP_AND_ABANDON) return;

@@ -25,13 +25,15 @@ int queue_first, queue_count;
 
 char* queue_slot(int i) { return queue_lines[(queue_first + i) % INPUT_QUEUE_LINES]; }
 
-// Reads once from standard input into input_bytes. Returns false on a read
-// error (errno tells which).
-bool read_more() {
-    const ssize_t got = read(STDIN_FILENO, input_bytes + input_length, size_t(INPUT_BYTES_SIZE - input_length));
+// Reads once into input_bytes. Returns false on a read error (errno tells
+// which) and, when not waiting, when nothing has arrived.
+bool read_more(bool wait) {
+    const int room = INPUT_BYTES_SIZE - input_length;
+    int got = input_reader(input_bytes + input_length, room, wait);
     if (got < 0) return false;
+    if (got > room) got = room;  // a reader that claims more than it was given room for
     if (got == 0) input_ended = true;
-    input_length += int(got);
+    input_length += got;
     return true;
 }
 
@@ -41,7 +43,6 @@ bool dropping_rest;
 // Moves the first line of input_bytes into the queue. A line that fills the
 // whole buffer without its end keeps its start; the rest is dropped up to
 // the newline.
-
 bool move_line_to_queue() {
     if (queue_count == INPUT_QUEUE_LINES || input_length == 0) return false;
     const char* end = static_cast<const char*>(std::memchr(input_bytes, '\n', size_t(input_length)));
@@ -67,16 +68,30 @@ bool move_line_to_queue() {
     return true;
 }
 
-bool input_ready() {
-    pollfd fd = {STDIN_FILENO, POLLIN, 0};
-    return poll(&fd, 1, 0) > 0;
-}
-
 }  // namespace
 
+InputReader input_reader = read_standard_input;
+
+int read_standard_input(char* buffer, int size, bool wait) {
+    // Waiting in poll first also serves a descriptor left non-blocking.
+    pollfd fd = {STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&fd, 1, wait ? -1 : 0);
+    if (!wait && ready <= 0) return INPUT_NOT_READY;
+    const ssize_t got = read(STDIN_FILENO, buffer, size_t(size));
+    return got < 0 ? -1 : int(got);
+}
+
+void input_reset() {
+    input_length = 0;
+    input_ended = false;
+    dropping_rest = false;
+    queue_first = queue_count = 0;
+    input_line_cut = false;
+}
+
 bool input_poll() {
-    while (!input_ended && input_length < INPUT_BYTES_SIZE && input_ready()) {
-        if (!read_more()) break;  // reported by the next blocking read
+    // A read error is left for the next blocking read to report.
+    while (!input_ended && input_length < INPUT_BYTES_SIZE && read_more(false)) {
     }
     while (move_line_to_queue()) {
     }
@@ -101,7 +116,7 @@ int input_next_line(char* buffer, int size) {
         if (move_line_to_queue()) continue;
         if (input_ended) return READ_END;
         errno = 0;
-        if (read_more()) {
+        if (read_more(true)) {
             failures = 0;
             continue;
         }

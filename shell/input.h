@@ -40,3 +40,15 @@ void input_drop(int i);
 int input_next_line(char* buffer, int size);
 // The line last returned by input_next_line was longer than its buffer.
 extern bool input_line_cut;
+
+// Where the bytes come from: standard input unless a test or the fuzz
+// target puts its own reader in. A reader stores at most size bytes at
+// buffer and returns how many, 0 at the end of input, or -1 on a read error
+// (errno tells which). Called with wait false it must not block and returns
+// INPUT_NOT_READY when nothing has arrived.
+constexpr int INPUT_NOT_READY = -2;
+using InputReader = int (*)(char* buffer, int size, bool wait);
+extern InputReader input_reader;
+int read_standard_input(char* buffer, int size, bool wait);
+// Forgets everything read and queued and the end of input, as at start-up.
+void input_reset();

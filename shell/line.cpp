@@ -34,6 +34,12 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
 }
 
+bool first_word_is(const char* line, const char* word) {
+    while (is_blank(*line)) line++;
+    const size_t length = std::strlen(word);
+    return std::strncmp(line, word, length) == 0 && (line[length] == '\0' || is_blank(line[length]));
+}
+
 bool read_int(const char*& p, int& value) {
     const char* q = p;
     while (is_blank(*q)) q++;

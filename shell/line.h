@@ -21,6 +21,8 @@ int read_line(char* buffer, std::FILE* stream);
 // White space as the C library counts it: blank, tab, newline, vertical
 // tab, form feed, carriage return.
 bool is_blank(char c);
+// The first word of line (after any white space) is word.
+bool first_word_is(const char* line, const char* word);
 
 // Reads an optionally signed decimal integer at p, after any white space.
 // Values beyond the 32-bit range saturate. Returns false, leaving value

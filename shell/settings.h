@@ -47,6 +47,10 @@ const Command* find_command(const char* line);
 
 // Reads and runs lines until input ends; returns the exit status.
 int command_loop();
+// Runs one line as the loop does: its handler (`exit` in analysis mode),
+// then the game driver while the computer has the side to move, or in
+// analysis mode the analysis.
+void run_line(const char* line);
 
 // Plays the computer's moves while it has the side to move.
 void game_driver();
@@ -85,3 +89,7 @@ bool computer_in_game(int side);
 // The announced result, or else what the position says: mate, stalemate,
 // or GAME_GOES_ON.
 const char* game_result();
+
+// Drops the book and empties the slot and history tables: the next search
+// starts from nothing, as every search of the game driver does.
+void clear_search_tables();

@@ -11,6 +11,8 @@
 #include "book/book.h"
 #include "moves/move.h"
 #include "search/search.h"
+#include "shell/analysis.h"
+#include "shell/input.h"
 #include "shell/settings.h"
 
 // `new` seeds the generator from the calendar time; a fixed time makes every
@@ -72,6 +74,10 @@ inline void reset_engine_state(const char* fen = START_FEN, int variant_knightma
     book_option = 0;
     clock_centiseconds = 0;
     increment_seconds = 0;
+    hard_time_limit = START_TIME_BUDGET;
+    search_listener = nullptr;
+    analysis_mode = false;
+    input_reset();
 }
 
 // Copies the bytes of the game that make and unmake must restore.

@@ -11,6 +11,8 @@
 #include "book/book.h"
 #include "moves/move.h"
 #include "search/search.h"
+#include "shell/analysis.h"
+#include "shell/input.h"
 #include "shell/settings.h"
 
 // The state start-up leaves: keys drawn from state 1, normal chess, the
@@ -44,6 +46,11 @@ inline void reset_engine(const char* fen = START_FEN, int variant_knightmate = 0
     least_search_time = 0;
     search_clock = wall_clock_ms;
     time_origin = NO_TIME_ORIGIN;
+    search_listener = nullptr;
+    search_stop = SEARCH_GOES_ON;
+    analysis_mode = false;
+    input_reader = read_standard_input;
+    input_reset();
 }
 
 // What action writes on standard output.
