@@ -60,6 +60,13 @@ int search_root_move(int depth, int alpha, int beta) {
 
 }  // namespace
 
+void print_thinking_line(int depth, int score, int64_t elapsed_ms, Move, bool last) {
+    print_thinking_numbers(depth, score, elapsed_ms);
+    if (!last && post_thinking) print_variation();
+}
+
+void (*thinking_printer)(int, int, int64_t, Move, bool) = print_thinking_line;
+
 Move root_search(int max_depth) {
     nodes = 0;
     root_ply = ply;
@@ -136,12 +143,11 @@ Move root_search(int max_depth) {
 
         const int64_t elapsed = wall_clock_ms() - start;
         if (wall_clock_ms() >= deadline || search_stop != SEARCH_GOES_ON) {
-            print_thinking_numbers(depth, iteration_score, elapsed);
+            thinking_printer(depth, iteration_score, elapsed, best_move, true);
             break;
         }
         node_mark = nodes;
-        print_thinking_numbers(depth, iteration_score, elapsed);
-        if (post_thinking) print_variation();
+        thinking_printer(depth, iteration_score, elapsed, best_move, false);
 
         sort_moves(1, move_top);
         alpha = iteration_score - ASPIRATION_WINDOW;

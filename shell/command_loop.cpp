@@ -6,6 +6,7 @@
 #include "shell/commands.h"
 #include "shell/input.h"
 #include "shell/settings.h"
+#include "shell/uci.h"
 
 // clang-format off
 const Command command_table[COMMAND_COUNT + 1] = {
@@ -66,6 +67,14 @@ const Command* find_command(const char* line) {
     return row;
 }
 
+namespace {
+
+// `uci` is no row of the table, so that the console's commands and `help`
+// stay as they are: at the console it hands the session over to UCI.
+bool starts_uci(const char* line) { return next_word(line) == "uci"; }
+
+}  // namespace
+
 int command_loop() {
     char line[LINE_BUFFER_SIZE];
     for (;;) {
@@ -77,6 +86,7 @@ int command_loop() {
         if (length == READ_FAILED) return EXIT_FAILURE;
         const Command* row = find_command(line);
         if (row == nullptr) continue;
+        if (row->name == nullptr && !xboard_mode && starts_uci(line)) return uci_loop();
         row->handler(line);
         if (computer_side[side_to_move()]) game_driver();
     }

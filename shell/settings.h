@@ -46,3 +46,10 @@ int command_loop();
 
 // Plays the computer's moves while it has the side to move.
 void game_driver();
+
+// The opening book file, read from the working directory.
+constexpr char BOOK_FILE[] = "book.txt";
+// What every new game does (`new`, `ucinewgame`): new hash keys, the start
+// position, the book when load_book is set, and the generator seeded from
+// the calendar time.
+void start_new_game(bool load_book);
