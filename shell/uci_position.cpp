@@ -8,6 +8,9 @@
 
 namespace {
 
+bool is_file(char c) { return c >= 'a' && c <= 'h'; }
+bool is_rank(char c) { return c >= '1' && c <= '8'; }
+
 // A FEN of the longest placement (71 characters) with every field is under
 // 100 characters.
 constexpr int FEN_TEXT_SIZE = 256;
@@ -60,6 +63,27 @@ void play(Move move) {
     hash_history[ply] = position_hash();
 }
 
+bool only_of(std::string_view text, const char* letters) {
+    for (const char c : text)
+        if (std::strchr(letters, c) == nullptr) return false;
+    return true;
+}
+
+// The fields after the placement, as GUIs write them: side, castling, en
+// passant square, halfmove clock, move number. The reader itself would
+// take any letters there as rights and files.
+bool is_valid_field(int index, std::string_view field) {
+    switch (index) {
+        case 0: return true;  // the placement, read by the FEN reader
+        case 1: return field == "w" || field == "b";
+        case 2: return field == "-" || (field.size() <= 4 && only_of(field, "KQkq"));
+        case 3: return field == "-" || (field.size() == 2 && is_file(field[0]) && (field[1] == '3' || field[1] == '6'));
+        case 4:
+        case 5: return field.size() <= 9 && only_of(field, "0123456789");
+        default: return false;
+    }
+}
+
 // Reads "startpos" or "fen ..." into incoming.fen; returns the words after
 // it (the moves part), or nullptr with *why set.
 const char* read_start(const char* p, const char** why) {
@@ -74,12 +98,16 @@ const char* read_start(const char* p, const char** why) {
     }
     // The FEN's fields, joined by single blanks, up to "moves".
     int length = 0;
-    for (;;) {
+    for (int index = 0;; index++) {
         const char* before = p;
         const std::string_view field = next_word(p);
         if (field.empty() || field == "moves") {
             p = before;
             break;
+        }
+        if (!is_valid_field(index, field)) {
+            *why = "the FEN cannot be read";
+            return nullptr;
         }
         const int needed = length + (length > 0) + int(field.size());
         if (needed >= FEN_TEXT_SIZE) {
@@ -143,9 +171,6 @@ bool read_position(const char* args) {
     }
     return true;
 }
-
-bool is_file(char c) { return c >= 'a' && c <= 'h'; }
-bool is_rank(char c) { return c >= '1' && c <= '8'; }
 
 // The promotion selector a UCI letter names, -1 for none.
 int promotion_selector(char letter) {
