@@ -144,21 +144,20 @@ constexpr UciCommand UCI_COMMANDS[] = {
 };
 // clang-format on
 
-// Starts the session: the GUI's defaults, the hooks of the search, and the
-// answer to `uci`. The console's prompt has no line end: it is ended first.
-void start_session() {
+}  // namespace
+
+void start_uci_session() {
     search_listener = listen_to_uci;
     thinking_printer = print_uci_thinking;
     knightmate = 0;
     book_enabled = 1;
     uci_own_book = book_option;
     uci_book_due = true;
+    line_pending = false;
     reset_uci_position();
     putchar('\n');
     print_identity();
 }
-
-}  // namespace
 
 std::string_view next_word(const char*& p) {
     while (is_blank(*p)) p++;
@@ -211,7 +210,7 @@ void uci_line(const char* line) {
 }
 
 int uci_loop() {
-    start_session();
+    start_uci_session();
     static char line[INPUT_LINE_SIZE];
     for (;;) {
         fflush(stdout);

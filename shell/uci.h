@@ -19,6 +19,10 @@
 // Runs the UCI session from the `uci` line on, until input ends or `quit`;
 // returns the exit status.
 int uci_loop();
+// Starts the session: the defaults the options announce, the search's
+// listener and thinking-line printer, and the answer to `uci`. The console's
+// prompt has no line end: it is ended first.
+void start_uci_session();
 // Acts on one UCI line outside a search (the loop's dispatch; the fuzz
 // target calls it too).
 void uci_line(const char* line);
