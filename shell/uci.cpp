@@ -36,7 +36,9 @@ void print_identity() {
     fputs("uciok\n", stdout);
 }
 
-void print_data(std::string_view text) { fwrite(text.data(), 1, text.size(), stdout); }
+void print_data(std::string_view text) {
+    if (!text.empty()) fwrite(text.data(), 1, text.size(), stdout);
+}
 
 // The rest of the line after p, without blanks around it.
 std::string_view rest_of_line(const char* p) {
