@@ -5,7 +5,7 @@
 # (an engine process that died), protocol errors and games that never ended.
 #
 #   tools/match.sh [-n GAMES] [-v normal|knightmate] [-t "TC ARGS"]
-#                  [-e OPPONENT] [-j JOBS] [-o DIR] [-b ENGINE] [-p]
+#                  [-e OPPONENT] [-j JOBS] [-o DIR] [-b ENGINE] [-p] [-r]
 #
 #   -n GAMES     number of games (default 2); Ostrel has White in the odd
 #                games and Black in the even ones
@@ -22,7 +22,9 @@
 #   -p           Ostrel speaks UCI through Debian's polyglot, which XBoard
 #                sees as an xboard engine (normal chess only: that polyglot
 #                offers XBoard no other variant); every line Ostrel sends
-#                polyglot is checked too
+#                polyglot is checked too; polyglot's result claims are
+#                taken as such (XBoard reports a false one)
+#   -r           plays nothing: judges the games already in DIR (-o) again
 #
 # Each game is its own XBoard process (-mg 1), so several run at once.
 # XBoard calls flags (-autoflag): a side whose clock runs out loses.
@@ -42,13 +44,14 @@ engine="$repo/build/ostrel"
 stall=600          # seconds without a new line in the debug log: a hang
 
 usage() {
-    sed -n '7,25p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '7,28p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
 polyglot=0
+rejudge=0
 
-while getopts "n:v:t:e:j:o:b:ph" opt; do
+while getopts "n:v:t:e:j:o:b:prh" opt; do
     case $opt in
         n) games=$OPTARG ;;
         v) variant=$OPTARG ;;
@@ -58,6 +61,7 @@ while getopts "n:v:t:e:j:o:b:ph" opt; do
         o) out=$OPTARG ;;
         b) engine=$OPTARG ;;
         p) polyglot=1 ;;
+        r) rejudge=1 ;;
         *) usage ;;
     esac
 done
@@ -83,6 +87,7 @@ else
     mkdir -p "$out"
 fi
 out=$(readlink -f "$out")
+(( rejudge )) && games=$(ls -d "$out"/game-* 2>/dev/null | wc -l) && jobs=1
 
 book_arg=""
 [ -f "$repo/book.txt" ] && book_arg="-book"
@@ -266,6 +271,11 @@ judge_game() {
             grep -a -E "^[0-9.]+ POLYGLOT .*([Ii]llegal|[Ee]rror|[Uu]nknown)" "$dir/polyglot.log" \
                 >> "$dir/ostrel.unexpected"
         fi
+        # polyglot claims the results it sees; XBoard answers a false claim.
+        if (( polyglot )); then
+            grep -a -v -E '^(1-0|0-1|1/2-1/2) \{[^}]*\}$' "$dir/ostrel.unexpected" > "$dir/ostrel.unexpected.tmp"
+            mv "$dir/ostrel.unexpected.tmp" "$dir/ostrel.unexpected"
+        fi
         [ -s "$dir/ostrel.unexpected" ] && flags="$flags protocol"
         grep -a -q -E "Illegal move \".*\" \(rejected by $themword chess program\)" "$dir/xboard.out" "$log" &&
             flags="$flags opp-rejected"
@@ -279,7 +289,7 @@ judge_game() {
 echo "match: $games games, $(basename "$engine")${book_arg:+ $book_arg}$( (( polyglot )) && echo " (UCI, through polyglot)") vs $opponent, variant $variant, $tc, $jobs at a time"
 echo "games in $out"
 running=0
-for (( n = 1; n <= games; n++ )); do
+for (( n = 1; n <= games && !rejudge; n++ )); do
     if (( running >= jobs )); then
         wait -n
         running=$((running - 1))
