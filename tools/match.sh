@@ -144,12 +144,14 @@ exec polyglot "$dir/polyglot.ini"
 EOF
         chmod +x "$dir/ostrel.sh"
     fi
-    local first second fd sd
+    local first second fd sd home="$repo"
+    # polyglot writes a log where it starts before it reads the ini.
+    (( polyglot )) && home="$dir"
     if (( n % 2 == 1 )); then
-        first="$dir/ostrel.sh"; fd="$repo"; second="$opponent"; sd="$dir"
+        first="$dir/ostrel.sh"; fd="$home"; second="$opponent"; sd="$dir"
         echo white > "$dir/ostrel.colour"
     else
-        first="$opponent"; fd="$dir"; second="$dir/ostrel.sh"; sd="$repo"
+        first="$opponent"; fd="$dir"; second="$dir/ostrel.sh"; sd="$home"
         echo black > "$dir/ostrel.colour"
     fi
     local try
