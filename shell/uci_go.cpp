@@ -59,8 +59,8 @@ GoLimits read_go(const char* p) {
     return limits;
 }
 
-// The clock of the side to move when it was given, else a time per move
-// when it was given, else none; infinite has none.
+// A time per move when it was given, else the clock of the side to move
+// when it was given, else no limit; infinite has none.
 void set_time_limits(const GoLimits& limits) {
     const int side = side_to_move();
     const auto number = [&limits](int which) { return limits.given[which] ? limits.value[which] : 0; };
@@ -216,6 +216,7 @@ void uci_stop(const char*) {
 void listen_to_uci() {
     const bool more_input = input_poll();
     for (int i = 0; i < input_queued(); i++) {
+        if (input_queued_cut(i)) continue;  // reported after the search
         const char* line = input_queued_line(i);
         const char* args = nullptr;
         const UciCommand* command = find_uci_command(line, &args);

@@ -96,10 +96,14 @@ def isready_and_stop_during_infinite(binary):
     s.expect(r"^info depth 3 ", forbidden=r"^bestmove")
     s.send("isready")
     s.expect(r"^readyok$", forbidden=r"^bestmove")
+    # Half a line is not acted on, not even when it begins with stop.
+    s.send("stop " + "x" * 9000)
+    s.expect_quiet(r"^bestmove")
     s.send("stop")
     best = s.expect(r"^bestmove")
     if not MOVE.match(best):
         s.fail(f"no move in {best!r}")
+    s.expect(r"^info string line too long")
     # The engine is idle again and answers in order.
     s.send("isready")
     s.expect(r"^readyok$")
