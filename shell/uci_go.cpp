@@ -26,6 +26,7 @@ struct GoLimits {
 };
 
 bool searching;          // root_search runs for a `go`
+bool info_printed;       // this search has written an info line
 bool infinite_go;        // the `go` was infinite: its move waits for `stop`
 bool stop_requested;     // `stop` (or what stands for it) came for this `go`
 uint32_t node_limit;     // 0, or the nodes after which the search plays
@@ -97,9 +98,17 @@ Move search(const GoLimits& limits) {
     set_time_limits(limits);
     node_limit = limits.given[NODES] ? uint32_t(limits.value[NODES] > 1 ? limits.value[NODES] : 1) : 0;
     searching = true;
+    info_printed = false;
+    const int64_t start = wall_clock_ms();
     const Move best = root_search(depth_limit(limits));
     searching = false;
     node_limit = 0;
+    // A single legal move ends the search after its first iteration, which
+    // the root does not show.
+    if (!info_printed && best != NO_MOVE) {
+        pv_top = 0;
+        print_uci_thinking(1, last_root_score, wall_clock_ms() - start, best, true);
+    }
     return best;
 }
 
@@ -167,6 +176,7 @@ void print_variation(Move best_move) {
 }  // namespace
 
 void print_uci_thinking(int depth, int score, int64_t elapsed_ms, Move best_move, bool) {
+    info_printed = true;
     printf("info depth %d score ", depth);
     print_score(score);
     const long long nps = (long long)nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
