@@ -75,11 +75,11 @@ void book_merge() {
     book_count = kept;
 }
 
-Move book_probe() {
-    if (book_count == 0) return NO_MOVE;
-    const uint32_t hash = position_hash();
+namespace {
 
-    // lo ends at the last record whose hash is not above the position's.
+// The last record whose hash is not above hash (0 when there is none); the
+// book must not be empty.
+int last_record_not_above(uint32_t hash) {
     int lo = 0, hi = book_count;
     while (hi - lo > 1) {
         const int mid = lo + (hi - lo) / 2;
@@ -88,16 +88,35 @@ Move book_probe() {
         else
             lo = mid;
     }
+    return lo;
+}
 
-    // Candidates from the highest move code down. Only legal moves are
-    // offered: a record can come from another variant or a hash collision.
-    // A record without weight is passed over, so the sum is never zero.
+// Only legal moves are offered: a record can come from another variant or a
+// hash collision. A record without weight is passed over, so the sum of the
+// offered counts is never zero.
+bool is_candidate(const BookEntry& entry) { return entry.count != 0 && is_legal_move(entry.move); }
+
+}  // namespace
+
+bool book_has_move() {
+    if (book_count == 0) return false;
+    const uint32_t hash = position_hash();
+    for (int i = last_record_not_above(hash); i >= 0 && record(i).hash == hash; i--)
+        if (is_candidate(record(i))) return true;
+    return false;
+}
+
+Move book_probe() {
+    if (book_count == 0) return NO_MOVE;
+    const uint32_t hash = position_hash();
+
+    // Candidates from the highest move code down.
     int64_t sum = 0;
     Move chosen = NO_MOVE;
     bool first = true;
-    for (int i = lo; i >= 0 && record(i).hash == hash; i--) {
+    for (int i = last_record_not_above(hash); i >= 0 && record(i).hash == hash; i--) {
         const BookEntry entry = record(i);
-        if (entry.count == 0 || !is_legal_move(entry.move)) continue;
+        if (!is_candidate(entry)) continue;
         printf("%s (%d)", first ? "book:" : ",", int(entry.count));
         first = false;
         print_san(entry.move);

@@ -23,3 +23,5 @@ void book_merge();
 // returns 0 when the position is not in the book, returns 0 silently when
 // there is no book.
 Move book_probe();
+// Whether book_probe would offer a move here; prints nothing.
+bool book_has_move();

@@ -118,6 +118,11 @@ inline char piece_letter(int piece) {
 // "e2e4", "e7e8=Q"; reads the board. In Knightmate under a GUI a promotion
 // to the king-stepping piece is written "=M", the letter GUIs give it.
 void print_move(Move move);
+// The form of UCI: "e2e4", "e7e8q"; in Knightmate a promotion to the
+// king-stepping piece is "e7e8m". Reads the board.
+void print_uci_move(Move move);
+// The move, generated in the current position, is a promotion.
+bool is_promotion(Move move);
 // Standard notation, letters by piece code in every variant: "Nbd2",
 // "exd6", "O-O", "Rxa8+", "Qh5#". The move must be legal here; the
 // position, the stacks and move_top come back as they were.

@@ -33,6 +33,7 @@ bool is_pawn(int piece) { return piece == WHITE_PAWN || piece == BLACK_PAWN; }
 bool on_edge_rank(int square) { return rank_of(square) == 0 || rank_of(square) == 7; }
 
 constexpr int KNIGHT_SELECTOR = 3;
+constexpr char UCI_PROMOTION_LETTERS[] = "qrbn";
 
 // The letter of the promoted piece. GUIs call Knightmate's king-stepping
 // piece M, so a GUI is given that letter for it.
@@ -87,16 +88,27 @@ bool has_legal_move() {
     return found;
 }
 
+// The move promotes: a pawn's move to its last rank with a selector.
+bool is_promotion(Move move) {
+    const int piece = position.board[move_from(move)], to = move_to(move);
+    return move >= SPECIAL_FLAG &&
+           ((piece == WHITE_PAWN && rank_of(to) == 7) || (piece == BLACK_PAWN && rank_of(to) == 0));
+}
+
 void print_move(Move move) {
-    const int from = move_from(move), to = move_to(move);
-    print_square(from);
-    print_square(to);
-    const int piece = position.board[from];
-    if (move >= SPECIAL_FLAG &&
-        ((piece == WHITE_PAWN && rank_of(to) == 7) || (piece == BLACK_PAWN && rank_of(to) == 0))) {
-        putchar('=');
-        putchar(promotion_letter(move, xboard_mode));
-    }
+    print_square(move_from(move));
+    print_square(move_to(move));
+    if (!is_promotion(move)) return;
+    putchar('=');
+    putchar(promotion_letter(move, xboard_mode));
+}
+
+void print_uci_move(Move move) {
+    print_square(move_from(move));
+    print_square(move_to(move));
+    if (!is_promotion(move)) return;
+    const int selector = move_promotion(move);
+    putchar(knightmate && selector == KNIGHT_SELECTOR ? 'm' : UCI_PROMOTION_LETTERS[selector]);
 }
 
 void write_san(Move move, char* text) {

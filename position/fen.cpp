@@ -127,16 +127,19 @@ void write_fen(char* text) {
 }
 
 bool setup_fen(const char* text) {
+    if (read_fen(text)) return true;
+    fputs("fen error\n\n", stdout);
+    return false;
+}
+
+bool read_fen(const char* text) {
     while (is_fen_space(*text)) text++;
 
     // The placement is read into a scratch board first, so that a text the
     // reader refuses leaves the game exactly as it was.
     uint8_t board[64] = {};
     const char* p = read_placement(text, board);
-    if (p == nullptr) {
-        fputs("fen error\n\n", stdout);
-        return false;
-    }
+    if (p == nullptr) return false;
 
     for (int s = 0; s < 64; s++) position.board[s] = board[s];
     position.castle_flags = 0;

@@ -252,6 +252,9 @@ constexpr char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq
 // stacks and records the hash. A placement it cannot read prints
 // "fen error" and an empty line, changes nothing at all and returns false.
 bool setup_fen(const char* text);
+// setup_fen without the report: false, and nothing changed, for a placement
+// it cannot read.
+bool read_fen(const char* text);
 
 // The FEN writer: the whole position in six fields, which setup_fen reads
 // back to the same board, side to move, castling rights and en passant

@@ -119,6 +119,15 @@ bool deepening_ends(int64_t now, int64_t elapsed_ms, int64_t used_ms, const Iter
 
 }  // namespace
 
+void print_thinking_line(int depth, int score, int64_t elapsed_ms, Move, bool last) {
+    if (last)
+        print_thinking_numbers(depth, score, elapsed_ms);
+    else
+        print_iteration(depth, score, elapsed_ms);
+}
+
+void (*thinking_printer)(int, int, int64_t, Move, bool) = print_thinking_line;
+
 Move root_search(int max_depth) {
     nodes = 0;
     root_ply = ply;
@@ -198,7 +207,8 @@ Move root_search(int max_depth) {
 
         if (move_top <= 1) {
             // An analysis shows the only move; a game just plays it.
-            if (search_analysis && move_top == 1) print_iteration(depth, iteration_score, search_clock() - start);
+            if (search_analysis && move_top == 1)
+                thinking_printer(depth, iteration_score, search_clock() - start, best_move, false);
             break;
         }
 
@@ -206,11 +216,11 @@ Move root_search(int max_depth) {
         const int64_t now = search_clock();
         const int64_t elapsed = now - start;
         if (deepening_ends(now, elapsed, now - origin, sizes, depth == max_depth)) {
-            print_thinking_numbers(depth, iteration_score, elapsed);
+            thinking_printer(depth, iteration_score, elapsed, best_move, true);
             break;
         }
         node_mark = nodes;
-        print_iteration(depth, iteration_score, elapsed);
+        thinking_printer(depth, iteration_score, elapsed, best_move, false);
         line_open = !post_thinking && !search_analysis;
 
         sort_moves(1, move_top);

@@ -102,6 +102,18 @@ void start_stop_state(int64_t start_ms);
 // The first iteration is complete: from now on STOP_AND_PLAY unwinds.
 void allow_stop_and_play();
 
+// The thinking line of a completed iteration: its depth and score, the
+// milliseconds since the search began and its best move. pv_stack holds the
+// variation, root move on top (and the whole line only when the iteration's
+// last searched root move was its best). last: the search ends after this
+// iteration, on its deadline or a stop; the root position is current.
+extern void (*thinking_printer)(int depth, int score, int64_t elapsed_ms, Move best_move, bool last);
+// The line of the console and xboard: "%i %i %i %i " (depth, score,
+// centiseconds, nodes), then with post_thinking the variation and a line
+// end; a last line carries the numbers alone. An analysis without
+// post_thinking prints nothing, so that its output holds whole lines only.
+void print_thinking_line(int depth, int score, int64_t elapsed_ms, Move best_move, bool last);
+
 // The ordering key of a root move whose last subtree had size nodes: larger
 // trees get smaller keys. Sizes from 2,048 on are halved until below 2,048,
 // each halving adding 2,048 to the part that is OR-ed in.

@@ -7,6 +7,7 @@
 #include "shell/commands.h"
 #include "shell/input.h"
 #include "shell/settings.h"
+#include "shell/uci.h"
 
 // clang-format off
 const Command command_table[COMMAND_COUNT + 1] = {
@@ -70,6 +71,14 @@ const Command* find_command(const char* line) {
     return row;
 }
 
+namespace {
+
+// `uci` is no row of the table, so that the console's commands and `help`
+// stay as they are: at the console it hands the session over to UCI.
+bool starts_uci(const char* line) { return next_word(line) == "uci"; }
+
+}  // namespace
+
 int command_loop() {
     char line[LINE_BUFFER_SIZE];
     for (;;) {
@@ -79,6 +88,7 @@ int command_loop() {
         const int length = xboard_mode ? input_next_line(line, LINE_BUFFER_SIZE) : read_line(line, stdin);
         if (length == READ_END) return EXIT_SUCCESS;
         if (length == READ_FAILED) return EXIT_FAILURE;
+        if (!xboard_mode && starts_uci(line)) return uci_loop();
         run_line(line);
     }
 }

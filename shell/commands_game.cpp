@@ -28,14 +28,18 @@ void play_side_to_move() {
 
 }  // namespace
 
-void cmd_new(const char*) {
+void start_new_game(bool load_book) {
     init_keys();
     setup_fen(START_FEN);
-    if (book_option && book_enabled) book_load("book.txt");
+    if (load_book) book_load(BOOK_FILE);
+    random_state = random_state_from_time(int64_t(std::time(nullptr)));
+}
+
+void cmd_new(const char*) {
+    start_new_game(book_option && book_enabled);
     computer_side[0] = 0;
     computer_side[1] = 1;
     depth_from_sd = 0;
-    random_state = random_state_from_time(int64_t(std::time(nullptr)));
     start_game_record();
 }
 

@@ -102,6 +102,8 @@ int input_queued() { return queue_count; }
 
 const char* input_queued_line(int i) { return queue_slot(i); }
 
+bool input_queued_cut(int i) { return queue_cut[(queue_first + i) % INPUT_QUEUE_LINES]; }
+
 void input_drop(int i) {
     for (int j = i; j + 1 < queue_count; j++) {
         std::memcpy(queue_slot(j), queue_slot(j + 1), INPUT_LINE_SIZE);

@@ -27,6 +27,8 @@ bool input_poll();
 // The number of lines in the queue, and line i of it (0 is the oldest).
 int input_queued();
 const char* input_queued_line(int i);
+// Line i of the queue lost its end: it was longer than INPUT_LINE_SIZE - 1.
+bool input_queued_cut(int i);
 // Removes line i from the queue (a line that has already been acted on).
 void input_drop(int i);
 

@@ -93,3 +93,10 @@ const char* game_result();
 // Drops the book and empties the slot and history tables: the next search
 // starts from nothing, as every search of the game driver does.
 void clear_search_tables();
+
+// The opening book file, read from the working directory.
+constexpr char BOOK_FILE[] = "book.txt";
+// What every new game does (`new`, `ucinewgame`): new hash keys, the start
+// position, the book when load_book is set, and the generator seeded from
+// the calendar time.
+void start_new_game(bool load_book);

@@ -5,7 +5,7 @@
 # (an engine process that died), protocol errors and games that never ended.
 #
 #   tools/match.sh [-n GAMES] [-v normal|knightmate] [-t "TC ARGS"]
-#                  [-e OPPONENT] [-j JOBS] [-o DIR] [-b ENGINE]
+#                  [-e OPPONENT] [-j JOBS] [-o DIR] [-b ENGINE] [-p] [-r]
 #
 #   -n GAMES     number of games (default 2); Ostrel has White in the odd
 #                games and Black in the even ones
@@ -19,6 +19,12 @@
 #                DIR/game-NN/ holds each game's PGN, XBoard's debug log
 #                and its output
 #   -b ENGINE    the Ostrel binary (default build/ostrel of this checkout)
+#   -p           Ostrel speaks UCI through Debian's polyglot, which XBoard
+#                sees as an xboard engine (normal chess only: that polyglot
+#                offers XBoard no other variant); every line Ostrel sends
+#                polyglot is checked too; polyglot's result claims are
+#                taken as such (XBoard reports a false one)
+#   -r           plays nothing: judges the games already in DIR (-o) again
 #
 # Each game is its own XBoard process (-mg 1), so several run at once.
 # XBoard calls flags (-autoflag): a side whose clock runs out loses.
@@ -38,11 +44,14 @@ engine="$repo/build/ostrel"
 stall=600          # seconds without a new line in the debug log: a hang
 
 usage() {
-    sed -n '7,21p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '7,28p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
-while getopts "n:v:t:e:j:o:b:h" opt; do
+polyglot=0
+rejudge=0
+
+while getopts "n:v:t:e:j:o:b:prh" opt; do
     case $opt in
         n) games=$OPTARG ;;
         v) variant=$OPTARG ;;
@@ -51,17 +60,24 @@ while getopts "n:v:t:e:j:o:b:h" opt; do
         j) jobs=$OPTARG ;;
         o) out=$OPTARG ;;
         b) engine=$OPTARG ;;
+        p) polyglot=1 ;;
+        r) rejudge=1 ;;
         *) usage ;;
     esac
 done
 
 case $variant in normal|knightmate) ;; *) echo "unknown variant: $variant" >&2; exit 2 ;; esac
+if (( polyglot )) && [ "$variant" != normal ]; then
+    echo "polyglot offers XBoard normal chess only" >&2; exit 2
+fi
 [[ $games =~ ^[1-9][0-9]*$ ]] || { echo "bad number of games: $games" >&2; exit 2; }
 [[ $jobs =~ ^[0-9]+$ ]] && (( jobs >= 1 )) || jobs=1
 (( jobs > games )) && jobs=$games
 export PATH="$PATH:/usr/games"
-for tool in xboard xvfb-run; do
-    command -v $tool >/dev/null || { echo "$tool not found: apt-get install xboard xvfb xauth" >&2; exit 2; }
+tools="xboard xvfb-run"
+(( polyglot )) && tools="$tools polyglot"
+for tool in $tools; do
+    command -v $tool >/dev/null || { echo "$tool not found: apt-get install xboard xvfb xauth polyglot" >&2; exit 2; }
 done
 engine=$(readlink -f "$engine")
 [ -x "$engine" ] || { echo "no engine at $engine: build it first" >&2; exit 2; }
@@ -71,6 +87,7 @@ else
     mkdir -p "$out"
 fi
 out=$(readlink -f "$out")
+(( rejudge )) && games=$(ls -d "$out"/game-* 2>/dev/null | wc -l) && jobs=1
 
 book_arg=""
 [ -f "$repo/book.txt" ] && book_arg="-book"
@@ -79,6 +96,8 @@ book_arg=""
 # that is not a thinking line, a move or a feature is reported.
 banner="$out/banner.txt"
 (cd "$out" && printf 'quit\n' | "$engine" | sed 's/^ostrel> //' | sort -u > "$banner")
+# polyglot's own first line to XBoard.
+(( polyglot )) && echo "PolyGlot 2.0.4 by Fabien Letouzey." >> "$banner"
 
 # Ends the game whose process group is $1: XBoard first, so that xvfb-run
 # takes its display down and removes its files, then whatever is left.
@@ -100,12 +119,31 @@ play_game() {
     rm -rf "$dir"
     mkdir -p "$dir"
     # The wrapper records how every Ostrel process of the game ended.
-    cat > "$dir/ostrel.sh" <<EOF
+    local wrapper="$dir/ostrel.sh"
+    (( polyglot )) && wrapper="$dir/ostrel-uci.sh"
+    cat > "$wrapper" <<EOF
 #!/bin/sh
 "$engine" $book_arg
 echo \$? >> "$dir/ostrel.exit"
 EOF
-    chmod +x "$dir/ostrel.sh"
+    chmod +x "$wrapper"
+    if (( polyglot )); then
+        # XBoard starts polyglot, which starts Ostrel in the checkout folder.
+        cat > "$dir/polyglot.ini" <<EOF
+[PolyGlot]
+EngineDir = $repo
+EngineCommand = $wrapper
+Book = false
+Log = true
+LogFile = $dir/polyglot.log
+[Engine]
+EOF
+        cat > "$dir/ostrel.sh" <<EOF
+#!/bin/sh
+exec polyglot "$dir/polyglot.ini"
+EOF
+        chmod +x "$dir/ostrel.sh"
+    fi
     # XBoard tells an engine that its opponent is a computer with the line
     # "computer". Fairy-Max 5.0b does not know it, and in about half of the
     # games it crashes on it at its first move; the line is kept from it.
@@ -114,12 +152,14 @@ EOF
 grep --line-buffered -v -x computer | $opponent
 EOF
     chmod +x "$dir/opponent.sh"
-    local first second fd sd
+    local first second fd sd home="$repo"
+    # polyglot writes a log where it starts before it reads the ini.
+    (( polyglot )) && home="$dir"
     if (( n % 2 == 1 )); then
-        first="$dir/ostrel.sh"; fd="$repo"; second="$dir/opponent.sh"; sd="$dir"
+        first="$dir/ostrel.sh"; fd="$home"; second="$dir/opponent.sh"; sd="$dir"
         echo white > "$dir/ostrel.colour"
     else
-        first="$dir/opponent.sh"; fd="$dir"; second="$dir/ostrel.sh"; sd="$repo"
+        first="$dir/opponent.sh"; fd="$dir"; second="$dir/ostrel.sh"; sd="$home"
         echo black > "$dir/ostrel.colour"
     fi
     local try
@@ -228,8 +268,24 @@ judge_game() {
     if [ -f "$log" ]; then
         grep -a -E "^[0-9]+ <$me: " "$log" | sed -E "s/^[0-9]+ <$me: //; s/^ostrel> //" |
             grep -a -v -x -F -f "$banner" |
-            grep -a -v -E '^$|^-?[0-9]+ -?[0-9]+ -?[0-9]+ -?[0-9]+ |^move [a-h][1-8][a-h][1-8](=?[QRBNMqrbnm])?$|^feature |^\[variant = [a-z]+\]$|^book:|^resign$|^computer mates$|^pong -?[0-9]+$' \
+            grep -a -v -E '^$|^-?[0-9]+ [-+]?[0-9]+ -?[0-9]+ -?[0-9]+ |^move [a-h][1-8][a-h][1-8](=?[QRBNMqrbnm])?$|^feature |^\[variant = [a-z]+\]$|^book:|^resign$|^computer mates$|^pong -?[0-9]+$' \
             > "$dir/ostrel.unexpected"
+        # Through polyglot: every UCI line Ostrel sent, and polyglot's own
+        # complaints.
+        if [ -f "$dir/polyglot.log" ]; then
+            grep -a -E "^[0-9.]+ Engine->Adapter: " "$dir/polyglot.log" |
+                sed -E "s/^[0-9.]+ Engine->Adapter: //; s/^ostrel> //" |
+                grep -a -v -x -F -f "$banner" |
+                grep -a -v -E '^$|^id (name|author) |^option name |^uciok$|^readyok$|^info |^bestmove ([a-h][1-8][a-h][1-8][qrbn]?|0000)$|^EOF$' \
+                >> "$dir/ostrel.unexpected"
+            grep -a -E "^[0-9.]+ POLYGLOT .*([Ii]llegal|[Ee]rror|[Uu]nknown)" "$dir/polyglot.log" \
+                >> "$dir/ostrel.unexpected"
+        fi
+        # polyglot claims the results it sees; XBoard answers a false claim.
+        if (( polyglot )); then
+            grep -a -v -E '^(1-0|0-1|1/2-1/2) \{[^}]*\}$' "$dir/ostrel.unexpected" > "$dir/ostrel.unexpected.tmp"
+            mv "$dir/ostrel.unexpected.tmp" "$dir/ostrel.unexpected"
+        fi
         [ -s "$dir/ostrel.unexpected" ] && flags="$flags protocol"
         grep -a -q -E "Illegal move \".*\" \(rejected by $themword chess program\)" "$dir/xboard.out" "$log" &&
             flags="$flags opp-rejected"
@@ -240,10 +296,10 @@ judge_game() {
     printf '%s %s %s %s %s|%s\n' "$n" "$colour" "${result:-*}" "$score" "${flags% }" "$comment"
 }
 
-echo "match: $games games, $(basename "$engine")${book_arg:+ $book_arg} vs $opponent, variant $variant, $tc, $jobs at a time"
+echo "match: $games games, $(basename "$engine")${book_arg:+ $book_arg}$( (( polyglot )) && echo " (UCI, through polyglot)") vs $opponent, variant $variant, $tc, $jobs at a time"
 echo "games in $out"
 running=0
-for (( n = 1; n <= games; n++ )); do
+for (( n = 1; n <= games && !rejudge; n++ )); do
     if (( running >= jobs )); then
         wait -n
         running=$((running - 1))

@@ -1,0 +1,233 @@
+// The UCI session: the hand-over from the console, the identification and
+// options, the command table of UCI and the loop that reads whole lines.
+#include "shell/uci.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/input.h"
+#include "shell/settings.h"
+
+bool uci_own_book;
+bool uci_book_due;
+
+namespace {
+
+// A line that ended the wait for `stop` and still has to run.
+char pending_line[INPUT_LINE_SIZE];
+bool line_pending;
+
+// The UCI_Variant values: the names GUIs and Fairy-Stockfish use.
+struct UciVariant {
+    const char* name;
+    int knightmate;
+};
+constexpr UciVariant UCI_VARIANTS[] = {{"chess", 0}, {"knightmate", 1}, {"nocastle", 0}};
+
+void print_identity() {
+    printf("id name Ostrel %s\n", VERSION);
+    fputs("id author Vardolin\n", stdout);
+    fputs("option name UCI_Variant type combo default chess", stdout);
+    for (const UciVariant& variant : UCI_VARIANTS) printf(" var %s", variant.name);
+    putchar('\n');
+    printf("option name OwnBook type check default %s\n", book_option ? "true" : "false");
+    fputs("option name Clear Hash type button\n", stdout);
+    fputs("uciok\n", stdout);
+}
+
+void print_data(std::string_view text) {
+    if (!text.empty()) fwrite(text.data(), 1, text.size(), stdout);
+}
+
+// The rest of the line after p, without blanks around it.
+std::string_view rest_of_line(const char* p) {
+    while (is_blank(*p)) p++;
+    size_t length = std::strlen(p);
+    while (length > 0 && is_blank(p[length - 1])) length--;
+    return {p, length};
+}
+
+void set_variant(std::string_view value) {
+    for (const UciVariant& variant : UCI_VARIANTS) {
+        if (!same_word(value, variant.name)) continue;
+        knightmate = variant.knightmate;
+        book_enabled = !variant.knightmate;
+        uci_book_due = true;
+        reset_uci_position();
+        return;
+    }
+    fputs("info string unknown variant: ", stdout);
+    print_data(value);
+    putchar('\n');
+}
+
+void set_own_book(std::string_view value) {
+    if (same_word(value, "true") || same_word(value, "false")) {
+        uci_own_book = same_word(value, "true");
+        uci_book_due = true;
+        return;
+    }
+    fputs("info string OwnBook takes true or false, not: ", stdout);
+    print_data(value);
+    putchar('\n');
+}
+
+// Clear Hash: the tables the next search starts from. A loaded book lives
+// in the slot table and stays.
+void clear_hash() {
+    if (book_count == 0) clear_slot_table();
+    std::memset(history_table, 0, sizeof history_table);
+}
+
+// The option name runs from "name" to "value"; the value is the rest of the
+// line. Names and values are compared without regard to case.
+void cmd_setoption(const char* args) {
+    const char* p = args;
+    if (next_word(p) != "name") {
+        fputs("info string setoption needs: name NAME [value VALUE]\n", stdout);
+        return;
+    }
+    const char* name_start = p;
+    const char* name_end = p;
+    std::string_view value;
+    for (const char* q = p;;) {
+        const std::string_view word = next_word(q);
+        if (word.empty()) break;
+        if (word == "value") {
+            value = rest_of_line(q);
+            break;
+        }
+        name_end = word.data() + word.size();
+    }
+    while (is_blank(*name_start)) name_start++;
+    const std::string_view name(name_start, size_t(name_end > name_start ? name_end - name_start : 0));
+    if (same_word(name, "UCI_Variant")) {
+        set_variant(value);
+    } else if (same_word(name, "OwnBook")) {
+        set_own_book(value);
+    } else if (same_word(name, "Clear Hash")) {
+        clear_hash();
+    } else {
+        fputs("info string unknown option: ", stdout);
+        print_data(name);
+        putchar('\n');
+    }
+}
+
+void cmd_uci(const char*) { print_identity(); }
+
+void cmd_isready(const char*) { fputs("readyok\n", stdout); }
+
+void cmd_ucinewgame(const char*) {
+    start_new_game(false);
+    uci_book_due = true;
+    reset_uci_position();
+    load_book_if_due();
+}
+
+void cmd_quit_uci(const char*) { std::exit(EXIT_SUCCESS); }
+
+void cmd_ignored(const char*) {}
+
+// clang-format off
+constexpr UciCommand UCI_COMMANDS[] = {
+    {"isready",    cmd_isready,    ACTS_AT_ONCE},
+    {"stop",       uci_stop,       ACTS_AT_ONCE},
+    {"quit",       cmd_quit_uci,   ACTS_AT_ONCE},
+    {"ponderhit",  cmd_ignored,    ACTS_AT_ONCE},  // there is no pondering
+    {"debug",      cmd_ignored,    ACTS_AT_ONCE},
+    {"uci",        cmd_uci,        NEEDS_IDLE},
+    {"setoption",  cmd_setoption,  NEEDS_IDLE},
+    {"register",   cmd_ignored,    NEEDS_IDLE},
+    {"ucinewgame", cmd_ucinewgame, NEEDS_IDLE},
+    {"position",   uci_position,   NEEDS_IDLE},
+    {"go",         uci_go,         NEEDS_IDLE},
+};
+// clang-format on
+
+}  // namespace
+
+void start_uci_session() {
+    search_listener = listen_to_uci;
+    thinking_printer = print_uci_thinking;
+    knightmate = 0;
+    book_enabled = 1;
+    uci_own_book = book_option;
+    uci_book_due = true;
+    line_pending = false;
+    reset_uci_position();
+    putchar('\n');
+    print_identity();
+}
+
+std::string_view next_word(const char*& p) {
+    while (is_blank(*p)) p++;
+    const char* start = p;
+    while (*p != '\0' && !is_blank(*p)) p++;
+    return {start, size_t(p - start)};
+}
+
+bool same_word(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); i++) {
+        const char x = a[i] >= 'A' && a[i] <= 'Z' ? char(a[i] - 'A' + 'a') : a[i];
+        const char y = b[i] >= 'A' && b[i] <= 'Z' ? char(b[i] - 'A' + 'a') : b[i];
+        if (x != y) return false;
+    }
+    return true;
+}
+
+const UciCommand* find_uci_command(const char* line, const char** args) {
+    const char* p = line;
+    const std::string_view word = next_word(p);
+    *args = p;
+    for (const UciCommand& command : UCI_COMMANDS)
+        if (word == command.name) return &command;
+    return nullptr;
+}
+
+void run_after_go(const char* line) {
+    std::strncpy(pending_line, line, INPUT_LINE_SIZE - 1);
+    pending_line[INPUT_LINE_SIZE - 1] = '\0';
+    line_pending = true;
+}
+
+void report_cut_line() {
+    printf("info string line too long (over %d characters), ignored\n", INPUT_LINE_SIZE - 1);
+}
+
+void uci_line(const char* line) {
+    const char* args = nullptr;
+    const UciCommand* command = find_uci_command(line, &args);
+    if (command != nullptr) {
+        command->handler(args);
+        return;
+    }
+    const char* p = line;
+    if (next_word(p).empty()) return;
+    fputs("info string unknown command: ", stdout);
+    print_data(rest_of_line(line));
+    putchar('\n');
+}
+
+int uci_loop() {
+    start_uci_session();
+    static char line[INPUT_LINE_SIZE];
+    for (;;) {
+        fflush(stdout);
+        if (line_pending) {
+            line_pending = false;
+            std::memcpy(line, pending_line, sizeof line);
+        } else {
+            const int length = input_next_line(line, INPUT_LINE_SIZE);
+            if (length == READ_END) return EXIT_SUCCESS;
+            if (length == READ_FAILED) return EXIT_FAILURE;
+            if (input_line_cut) {
+                report_cut_line();
+                continue;
+            }
+        }
+        uci_line(line);
+    }
+}

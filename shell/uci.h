@@ -1,0 +1,84 @@
+// The UCI front end, the third beside the console and xboard. The console
+// hands over to it on a line whose first word is `uci`; from then on every
+// line is a UCI command, read whole (up to INPUT_LINE_SIZE - 1 characters),
+// and everything printed is UCI: no prompt, and messages go out as
+// "info string ...".
+//
+// It works on the same position, search and book as the other front ends.
+// The GUI's position is kept as the text it was set up from (a FEN or the
+// start position) and the moves played from it, so that a `position` that
+// fails half-way, new hash keys or a book load can set the last good one up
+// again. Every `go` searches like a computer move of the game driver: the
+// book first (with OwnBook), else cleared tables and iterative deepening.
+#pragma once
+
+#include <string_view>
+
+#include "moves/move.h"
+
+// Runs the UCI session from the `uci` line on, until input ends or `quit`;
+// returns the exit status.
+int uci_loop();
+// Starts the session: the defaults the options announce, the search's
+// listener and thinking-line printer, and the answer to `uci`. The console's
+// prompt has no line end: it is ended first.
+void start_uci_session();
+// Acts on one UCI line outside a search (the loop's dispatch; the fuzz
+// target calls it too).
+void uci_line(const char* line);
+
+// The listener of a UCI search: answers isready at once, stops on stop,
+// quits on quit; see WhileSearching for the other lines.
+void listen_to_uci();
+
+// ---------------------------------------------------------------------------
+// Shared by the files of the front end.
+
+// The next word at p after blanks, and p moved past it; empty at the end.
+std::string_view next_word(const char*& p);
+// Words equal, ignoring the case of ASCII letters.
+bool same_word(std::string_view a, std::string_view b);
+
+// The commands of UCI. While a search runs, those that ACT_AT_ONCE run from
+// the listener; one that NEEDS_IDLE waits for the search to end, and stands
+// for `stop` after `go infinite` (a GUI must send `stop` first; the engine
+// would otherwise wait for ever); any other line waits for the search too.
+enum WhileSearching { ACTS_AT_ONCE, NEEDS_IDLE };
+struct UciCommand {
+    const char* name;
+    void (*handler)(const char* args);  // args: the line after the command word
+    int while_searching;                // a WhileSearching
+};
+// The command the line's first word names, nullptr for none (and for a
+// blank line); *args receives the rest of the line.
+const UciCommand* find_uci_command(const char* line, const char** args);
+// A line read while the engine waited for `stop`, to be run by the loop
+// once the best move has been given.
+void run_after_go(const char* line);
+// Answers a line longer than INPUT_LINE_SIZE - 1 characters.
+void report_cut_line();
+
+// Options, as setoption left them.
+extern bool uci_own_book;  // OwnBook: the book answers `go` while it can
+extern bool uci_book_due;  // the book is (re)read before the next search
+
+// The position commands (shell/uci_position.cpp).
+void uci_position(const char* args);
+// Sets up the last good position again (after new keys, a book load, a
+// failed `position`).
+void restore_uci_position();
+// Makes the start position the last good one and sets it up.
+void reset_uci_position();
+// The legal move of the current position that the UCI text names
+// ("e2e4", "e7e8q", in Knightmate "e7e8m"), or NO_MOVE.
+Move parse_uci_move(std::string_view text);
+
+// Searching (shell/uci_go.cpp).
+void uci_go(const char* args);
+// `stop`: a search, or the wait after `go infinite`, gives its move now.
+void uci_stop(const char* args);
+// Reads the book when it is due, OwnBook is on and the variant allows it.
+void load_book_if_due();
+// The thinking line of UCI: "info depth D score cp S|mate N time T nodes N
+// nps R pv ...".
+void print_uci_thinking(int depth, int score, int64_t elapsed_ms, Move best_move, bool last);

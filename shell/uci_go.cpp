@@ -1,0 +1,246 @@
+// `go` and `stop`: the book or a search, the limits of the search, its
+// "info" lines, the listener that runs beside it, and the wait for `stop`
+// after `go infinite`.
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "shell/input.h"
+#include "shell/settings.h"
+#include "shell/time_control.h"
+#include "shell/uci.h"
+
+namespace {
+
+// The numbers `go` may carry, by the word before each.
+enum GoNumber { WTIME, BTIME, WINC, BINC, MOVESTOGO, MOVETIME, DEPTH, NODES, GO_NUMBERS };
+constexpr const char* GO_NUMBER_WORDS[GO_NUMBERS] = {
+    "wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes",
+};
+
+struct GoLimits {
+    int value[GO_NUMBERS];  // milliseconds, moves, plies or nodes
+    bool given[GO_NUMBERS];
+    bool infinite;
+};
+
+bool searching;          // root_search runs for a `go`
+bool info_printed;       // this search has written an info line
+bool infinite_go;        // the `go` was infinite: its move waits for `stop`
+bool stop_requested;     // `stop` (or what stands for it) came for this `go`
+uint32_t node_limit;     // 0, or the nodes after which the search plays
+
+void report_word(const char* what, std::string_view word) {
+    printf("info string go: %s: ", what);
+    fwrite(word.data(), 1, word.size(), stdout);
+    putchar('\n');
+}
+
+// Reads the words of `go`; words it does not know are reported and passed
+// over (searchmoves and mate are not supported).
+GoLimits read_go(const char* p) {
+    GoLimits limits = {};
+    for (std::string_view word = next_word(p); !word.empty(); word = next_word(p)) {
+        if (word == "infinite") {
+            limits.infinite = true;
+            continue;
+        }
+        if (word == "ponder") continue;  // no pondering: searched as a plain go
+        int number = 0;
+        while (number < GO_NUMBERS && word != GO_NUMBER_WORDS[number]) number++;
+        if (number == GO_NUMBERS) {
+            report_word("ignored", word);
+        } else if (read_int(p, limits.value[number])) {
+            limits.given[number] = true;
+        } else {
+            report_word("a number must follow", word);
+        }
+    }
+    return limits;
+}
+
+// A time per move when it was given, else the clock of the side to move
+// when it was given, else no limit; infinite has none.
+void set_time_limits(const GoLimits& limits) {
+    const int side = side_to_move();
+    const auto number = [&limits](int which) { return limits.given[which] ? limits.value[which] : 0; };
+    if (!limits.infinite && limits.given[MOVETIME]) {
+        budget_from_move_time(limits.value[MOVETIME]);
+    } else if (!limits.infinite && limits.given[WTIME + side]) {
+        budget_from_clock(limits.value[WTIME + side], number(WINC + side), number(MOVESTOGO));
+    } else {
+        time_budget = START_TIME_BUDGET;
+        hard_time_limit = START_TIME_BUDGET;
+        least_search_time = 0;
+    }
+}
+
+int depth_limit(const GoLimits& limits) {
+    if (!limits.given[DEPTH]) return MAX_SEARCH_DEPTH;
+    const int depth = limits.value[DEPTH];
+    return depth < 1 ? 1 : depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : depth;
+}
+
+// The book's move when OwnBook is on, the variant allows the book and the
+// position is in it; the candidates go out as "info string book: ...".
+Move book_move() {
+    if (!uci_own_book || !book_enabled || !book_has_move()) return NO_MOVE;
+    fputs("info string ", stdout);
+    return book_probe();
+}
+
+// Searches as the game driver does: the book is dropped and the tables are
+// cleared first, in the move's time.
+Move search(const GoLimits& limits) {
+    time_origin = search_clock();
+    clear_search_tables();
+    set_time_limits(limits);
+    node_limit = limits.given[NODES] ? uint32_t(limits.value[NODES] > 1 ? limits.value[NODES] : 1) : 0;
+    searching = true;
+    info_printed = false;
+    const int64_t start = search_clock();
+    const Move best = root_search(depth_limit(limits));
+    searching = false;
+    node_limit = 0;
+    // A single legal move ends the search after its first iteration, which
+    // the root does not show.
+    if (!info_printed && best != NO_MOVE) {
+        pv_top = 0;
+        print_uci_thinking(1, last_root_score, search_clock() - start, best, true);
+    }
+    return best;
+}
+
+void stop_and_play() {
+    if (search_stop == SEARCH_GOES_ON) search_stop = STOP_AND_PLAY;
+}
+
+// After `go infinite`: lines are answered until `stop`. A command that needs
+// the engine idle stands for `stop` too (a GUI must not send one before
+// it), and runs once the move has been given. End of input gives the move.
+void wait_for_stop() {
+    static char line[INPUT_LINE_SIZE];
+    while (!stop_requested) {
+        if (input_next_line(line, INPUT_LINE_SIZE) < 0) return;
+        if (input_line_cut) {
+            report_cut_line();
+            continue;
+        }
+        const char* args = nullptr;
+        const UciCommand* command = find_uci_command(line, &args);
+        if (command != nullptr && command->while_searching == NEEDS_IDLE) {
+            run_after_go(line);
+            return;
+        }
+        uci_line(line);
+    }
+}
+
+// Moves to mate of a mate score: the root side mates on its n-th move at
+// MATE_SCORE - (n - 1), and is mated on the opponent's n-th move at the
+// negative of that.
+int mate_in_moves(int score) {
+    const int n = MATE_SCORE - (score < 0 ? -score : score) + 1;
+    return n < 1 ? 1 : n;
+}
+
+void print_score(int score) {
+    if (score > MATE_BOUND)
+        printf("mate %d", mate_in_moves(score));
+    else if (score < -MATE_BOUND)
+        printf("mate -%d", mate_in_moves(score));
+    else
+        printf("cp %d", score);
+}
+
+// The variation from the root: the best move first (alone when pv_stack
+// does not start with it), then its moves as long as each is legal where it
+// stands. pv_stack ends empty and the root position is restored.
+void print_variation(Move best_move) {
+    if (pv_top == 0 || pv_stack[pv_top - 1] != best_move) {
+        pv_stack[0] = best_move;
+        pv_top = 1;
+    }
+    while (pv_top > 0) {
+        const Move move = pv_stack[--pv_top];
+        if (!is_legal_move(move)) break;
+        putchar(' ');
+        print_uci_move(move);
+        make_move(move);
+    }
+    pv_top = 0;
+    while (ply > root_ply) unmake_move();
+}
+
+}  // namespace
+
+void print_uci_thinking(int depth, int score, int64_t elapsed_ms, Move best_move, bool) {
+    info_printed = true;
+    printf("info depth %d score ", depth);
+    print_score(score);
+    const long long nps = (long long)nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
+    printf(" time %lld nodes %u nps %lld pv", (long long)elapsed_ms, nodes, nps);
+    print_variation(best_move);
+    putchar('\n');
+}
+
+void load_book_if_due() {
+    if (!uci_book_due) return;
+    uci_book_due = false;
+    if (!uci_own_book || !book_enabled) return;
+    std::FILE* file = std::fopen(BOOK_FILE, "r");
+    if (file == nullptr) {
+        printf("info string %s: %s\n", BOOK_FILE, std::strerror(errno));
+        return;
+    }
+    std::fclose(file);
+    // The book's lines start from the start position.
+    read_fen(START_FEN);
+    book_load(BOOK_FILE);
+    restore_uci_position();
+}
+
+void uci_go(const char* args) {
+    const GoLimits limits = read_go(args);
+    infinite_go = limits.infinite;
+    stop_requested = false;
+    load_book_if_due();
+    Move best = limits.infinite ? NO_MOVE : book_move();
+    if (best == NO_MOVE) best = search(limits);
+    if (infinite_go) wait_for_stop();
+    infinite_go = false;
+    fputs("bestmove ", stdout);
+    if (best == NO_MOVE)
+        fputs("0000", stdout);
+    else
+        print_uci_move(best);
+    putchar('\n');
+}
+
+void uci_stop(const char*) {
+    stop_requested = true;
+    if (searching) stop_and_play();
+}
+
+void listen_to_uci() {
+    const bool more_input = input_poll();
+    for (int i = 0; i < input_queued(); i++) {
+        if (input_queued_cut(i)) continue;  // reported after the search
+        const char* line = input_queued_line(i);
+        const char* args = nullptr;
+        const UciCommand* command = find_uci_command(line, &args);
+        if (command == nullptr) continue;  // answered after the search
+        if (command->while_searching == ACTS_AT_ONCE) {
+            command->handler(args);
+            input_drop(i--);
+        } else if (infinite_go) {
+            uci_stop(args);  // it would otherwise wait for ever
+        }
+    }
+    // No `stop` can come any more.
+    if (!more_input && infinite_go) uci_stop("");
+    if (node_limit != 0 && nodes >= node_limit) stop_and_play();
+    // A full queue hides the lines behind it: the search gives way.
+    if (input_queued() == INPUT_QUEUE_LINES) stop_and_play();
+}

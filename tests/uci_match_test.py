@@ -1,0 +1,78 @@
+#!/usr/bin/env python3
+"""The match runner (tools/uci_match.py) judges games as it says.
+
+    tests/uci_match_test.py SOURCE_DIR BINARY
+
+Scripted engines (tests/fixtures/fake_uci_engine.py) show each kind of
+ending and fault: a mate, a threefold repetition, the ply limit, an
+illegal move, a crash, a time forfeit and a line that is no UCI; a last
+match of Ostrel against itself must have none. The runner's oracle is
+Fairy-Stockfish; without it the test has nothing to run against and says
+so.
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+ORACLE = "/usr/games/fairy-stockfish"
+
+
+def match(source, engine, opponent, *extra):
+    with tempfile.TemporaryDirectory(prefix="uci-match-test.") as out:
+        result = subprocess.run([sys.executable, os.path.join(source, "tools", "uci_match.py"),
+                                 "--engine", engine, "--opponent", opponent, "--out", out,
+                                 "--oracle", ORACLE, *extra],
+                                capture_output=True, text=True, timeout=600)
+    if result.returncode != 0:
+        raise AssertionError(f"runner failed:\n{result.stdout}\n{result.stderr}")
+    return result.stdout
+
+
+def expect(output, *texts):
+    for text in texts:
+        if text not in output:
+            raise AssertionError(f"{text!r} missing from:\n{output}")
+
+
+def main():
+    source, binary = sys.argv[1], sys.argv[2]
+    if not os.access(ORACLE, os.X_OK):
+        print(f"skipped: no {ORACLE} (apt-get install fairy-stockfish)")
+        return 0
+    fake = f"{sys.executable} {os.path.join(source, 'tests', 'fixtures', 'fake_uci_engine.py')}"
+    fools_mate = "f2f3 e7e5 g2g4 d8h4"
+    shuffle = "g1f3 g8f6 f3g1 f6g8"
+
+    out = match(source, f"{fake} script {fools_mate}", f"{fake} script {fools_mate}", "--games", "2")
+    expect(out, "game  1: engine white 0-1     L  4 plies, checkmate",
+           "game  2: engine black 0-1     W  4 plies, checkmate", "engine: wins 1, draws 0, losses 1")
+
+    out = match(source, f"{fake} script {shuffle}", f"{fake} chatty {shuffle}", "--games", "1")
+    expect(out, "8 plies, threefold repetition", "[opponent: protocol error]",
+           "engine: illegal moves 0, time forfeits 0, crashes 0, protocol errors 0",
+           "opponent: illegal moves 0, time forfeits 0, crashes 0, protocol errors 1")
+
+    out = match(source, f"{fake} script {shuffle}", f"{fake} script {shuffle}", "--max-plies", "5")
+    expect(out, "5 plies, adjudicated at 5 plies", "engine: wins 0, draws 2, losses 0")
+
+    out = match(source, f"{fake} illegal", f"{fake} script {shuffle}", "--games", "1")
+    expect(out, "engine played the illegal move a1a1", "engine: illegal moves 1,")
+
+    out = match(source, f"{fake} script {shuffle}", f"{fake} crash", "--games", "1")
+    expect(out, "engine: wins 1,", "opponent: illegal moves 0, time forfeits 0, crashes 1,")
+
+    out = match(source, f"{fake} silent", f"{fake} script {shuffle}", "--games", "1", "--tc", "0.3+0")
+    expect(out, "engine: wins 0, draws 0, losses 1", "engine: illegal moves 0, time forfeits 1,")
+
+    out = match(source, binary, binary, "--games", "2", "--engine-go", "depth 1", "--opponent-go", "depth 2",
+                "--variant", "knightmate", "--max-plies", "40")
+    expect(out, "engine: illegal moves 0, time forfeits 0, crashes 0, protocol errors 0",
+           "opponent: illegal moves 0, time forfeits 0, crashes 0, protocol errors 0")
+    print("ok")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,327 @@
+#!/usr/bin/env python3
+"""Plays UCI engines against each other and checks every move.
+
+    tools/uci_match.py --engine CMD --opponent CMD [--variant VARIANT]
+        [--games N] [--jobs J] [--tc BASE+INC] [--engine-go ARGS]
+        [--opponent-go ARGS] [--engine-option NAME=VALUE]...
+        [--opponent-option NAME=VALUE]... [--oracle CMD] [--max-plies N]
+        [--out DIR]
+
+The first engine (--engine) has White in the odd games and Black in the
+even ones. Each game starts both engines afresh and a third process, the
+oracle (Fairy-Stockfish by default, with the same UCI_Variant), which knows
+the rules: before every move it lists the legal moves ("go perft 1") and
+shows the position ("d": the FEN and the checking pieces). A move that is
+not among them loses the game for its side; so does a side that runs out of
+time (--tc, in seconds, for a side searched with the clock), dies, or does
+not answer. A side whose --*-go ARGS are given (for example "nodes 20000")
+is sent "go ARGS" instead of the clock and is only watched for hangs.
+
+The game ends by mate or stalemate (the oracle has no legal move), by a
+threefold repetition of the FEN's first four fields, by 100 plies without a
+capture or pawn move (the FEN's halfmove clock), and at --max-plies as a
+draw. Every line an engine sends after uciok must be UCI (id, option,
+uciok, readyok, info, bestmove); a line that is not, or an "info string"
+saying the engine did not understand the runner (bad position, unknown
+command or option), counts as a protocol error of that engine.
+
+Prints one line per game and then the first engine's wins, draws and
+losses and, for both, illegal moves, time forfeits, crashes (a process that
+died or hung) and protocol errors. DIR/game-NN.txt holds each game's moves
+and DIR/game-NN.log the exchange with both engines.
+"""
+import argparse
+import collections
+import concurrent.futures
+import os
+import queue
+import re
+import shlex
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+
+HANG_SECONDS = 60.0  # a search without a clock that takes longer has hung
+TIME_GRACE = 0.05    # seconds of overhead a clock allows per move (pipes, scheduling)
+UCI_LINE = re.compile(r"^(id |option |uciok$|readyok$|info |bestmove )")
+CONFUSED = re.compile(r"^info string .*(bad position|unknown command|unknown option|unknown variant|ignored)")
+
+
+class EngineFailure(Exception):
+    """The engine died, hung or ran out of time; kind says which."""
+
+    def __init__(self, kind, detail):
+        super().__init__(detail)
+        self.kind = kind
+
+
+class Engine:
+    def __init__(self, command, label, log, cwd):
+        self.label = label
+        self.log = log
+        self.protocol_errors = []
+        self.handshaken = False
+        self.process = subprocess.Popen(shlex.split(command), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                        stderr=subprocess.DEVNULL, cwd=cwd, text=True, bufsize=1,
+                                        errors="replace")
+        self.lines = queue.Queue()
+        threading.Thread(target=self._read, daemon=True).start()
+
+    def _read(self):
+        for line in self.process.stdout:
+            self.lines.put(line.rstrip("\n"))
+        self.lines.put(None)
+
+    def send(self, text):
+        self.log.append(f"{self.label} < {text}")
+        try:
+            self.process.stdin.write(text + "\n")
+            self.process.stdin.flush()
+        except (BrokenPipeError, OSError):
+            raise EngineFailure("crash", f"{self.label}: cannot write to the engine")
+
+    def read_until(self, done, timeout):
+        """Reads lines until done(line); returns that line."""
+        deadline = time.monotonic() + timeout
+        while True:
+            left = deadline - time.monotonic()
+            try:
+                line = self.lines.get(timeout=max(left, 0.0))
+            except queue.Empty:
+                raise EngineFailure("time", f"{self.label}: no answer within {timeout:.2f} s")
+            if line is None:
+                raise EngineFailure("crash", f"{self.label}: the engine ended (status {self.process.poll()})")
+            self.log.append(f"{self.label} > {line}")
+            if self.handshaken and (not UCI_LINE.match(line) or CONFUSED.match(line)):
+                self.protocol_errors.append(line)
+            if done(line):
+                return line
+
+    def start(self, options):
+        self.send("uci")
+        self.read_until(lambda line: line == "uciok", HANG_SECONDS)
+        self.handshaken = True
+        for name, value in options:
+            self.send(f"setoption name {name} value {value}")
+        self.ready()
+        self.send("ucinewgame")
+        self.ready()
+
+    def ready(self):
+        self.send("isready")
+        self.read_until(lambda line: line == "readyok", HANG_SECONDS)
+
+    def stop(self):
+        try:
+            self.send("quit")
+        except EngineFailure:
+            pass
+        try:
+            self.process.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            self.process.kill()
+            self.process.wait()
+
+
+def position_command(moves):
+    return "position startpos" + (" moves " + " ".join(moves) if moves else "")
+
+
+def oracle_state(oracle, moves):
+    """The legal moves, the FEN and whether the side to move is in check."""
+    oracle.send(position_command(moves))
+    oracle.send("d")
+    oracle.send("go perft 1")
+    fen, checkers, legal = "", "", set()
+    seen = []
+    oracle.read_until(lambda line: seen.append(line) or line.startswith("Nodes searched"), HANG_SECONDS)
+    for line in seen:
+        if line.startswith("Fen: "):
+            fen = line[5:]
+        elif line.startswith("Checkers:"):
+            checkers = line[9:].strip()
+        else:
+            found = re.match(r"^([a-z][0-9]+[a-z][0-9]+[a-z]?): [0-9]+$", line)
+            if found:
+                legal.add(found.group(1))
+    return legal, fen, bool(checkers)
+
+
+class Side:
+    def __init__(self, engine, go_args, base):
+        self.engine = engine
+        self.go_args = go_args
+        self.clock = base
+
+
+def parse_options(items):
+    options = []
+    for item in items:
+        name, _, value = item.partition("=")
+        options.append((name, value))
+    return options
+
+
+def play_game(number, args):
+    """Plays one game; returns (result, reason, faults) with faults a dict
+    {'engine': [...], 'opponent': [...]} of fault names, and the log."""
+    log = []
+    base, _, increment = args.tc.partition("+")
+    base, increment = float(base), float(increment or 0)
+    engine_white = number % 2 == 1
+    variant = [("UCI_Variant", args.variant)] if args.variant != "chess" else []
+    roles = {}
+    faults = {"engine": [], "opponent": []}
+    moves = []
+    result, reason = "*", ""
+    started = []
+    try:
+        for role, command, go_args, options in (
+                ("engine", args.engine, args.engine_go, parse_options(args.engine_option)),
+                ("opponent", args.opponent, args.opponent_go, parse_options(args.opponent_option))):
+            engine = Engine(command, role, log, args.cwd)
+            started.append(engine)
+            roles[role] = Side(engine, go_args, base)
+            try:
+                engine.start(variant + options)
+            except EngineFailure as failure:
+                faults[role].append("crash")
+                raise failure
+        oracle = Engine(args.oracle, "oracle", log, args.cwd)
+        started.append(oracle)
+        oracle.start(variant)
+
+        seen = collections.Counter()
+        while True:
+            legal, fen, in_check = oracle_state(oracle, moves)
+            white_to_move = len(moves) % 2 == 0
+            if not legal:
+                if in_check:
+                    result, reason = ("0-1" if white_to_move else "1-0"), "checkmate"
+                else:
+                    result, reason = "1/2-1/2", "stalemate"
+                break
+            fields = fen.split()
+            seen[" ".join(fields[:4])] += 1
+            if seen[" ".join(fields[:4])] >= 3:
+                result, reason = "1/2-1/2", "threefold repetition"
+                break
+            if len(fields) > 4 and fields[4].isdigit() and int(fields[4]) >= 100:
+                result, reason = "1/2-1/2", "fifty moves"
+                break
+            if len(moves) >= args.max_plies:
+                result, reason = "1/2-1/2", f"adjudicated at {args.max_plies} plies"
+                break
+
+            role = "engine" if white_to_move == engine_white else "opponent"
+            side = roles[role]
+            white, black = (roles["engine"], roles["opponent"]) if engine_white else (roles["opponent"], roles["engine"])
+            side.engine.send(position_command(moves))
+            if side.go_args:
+                side.engine.send("go " + side.go_args)
+                timeout = HANG_SECONDS
+            else:
+                ms = lambda s: max(int(s * 1000), 0)
+                side.engine.send(f"go wtime {ms(white.clock)} btime {ms(black.clock)} "
+                                 f"winc {ms(increment)} binc {ms(increment)}")
+                timeout = side.clock + TIME_GRACE
+            begin = time.monotonic()
+            try:
+                line = side.engine.read_until(lambda text: text.startswith("bestmove"), timeout)
+            except EngineFailure as failure:
+                kind = "hang" if failure.kind == "time" and side.go_args else failure.kind
+                faults[role].append({"time": "time forfeit", "crash": "crash", "hang": "crash"}[kind])
+                result = "0-1" if white_to_move else "1-0"
+                reason = str(failure)
+                break
+            if not side.go_args:
+                side.clock += increment - (time.monotonic() - begin)
+            words = line.split()
+            move = words[1] if len(words) > 1 else ""
+            if move not in legal:
+                faults[role].append("illegal move")
+                result = "0-1" if white_to_move else "1-0"
+                reason = f"{role} played the illegal move {move or '(none)'}"
+                break
+            moves.append(move)
+    except EngineFailure as failure:
+        if not faults["engine"] and not faults["opponent"]:
+            reason = f"oracle failed: {failure}"
+        else:
+            reason = str(failure)
+    finally:
+        for engine in started:
+            engine.stop()
+    for role in ("engine", "opponent"):
+        if role in roles and roles[role].engine.protocol_errors:
+            faults[role].append("protocol error")
+    with open(os.path.join(args.out, f"game-{number:02d}.txt"), "w") as f:
+        f.write(f"[White \"{'engine' if engine_white else 'opponent'}\"]\n[Result \"{result}\"]\n"
+                f"[Termination \"{reason}\"]\n{' '.join(moves)}\n")
+        for role in ("engine", "opponent"):
+            if role in roles:
+                for line in roles[role].engine.protocol_errors:
+                    f.write(f"protocol error of {role}: {line}\n")
+    with open(os.path.join(args.out, f"game-{number:02d}.log"), "w") as f:
+        f.write("\n".join(log) + "\n")
+    return result, reason, faults, len(moves), engine_white
+
+
+def score_of(result, engine_white):
+    if result == "1/2-1/2":
+        return "D"
+    if result == "*":
+        return "-"
+    return "W" if (result == "1-0") == engine_white else "L"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
+    parser.add_argument("--engine", required=True)
+    parser.add_argument("--opponent", required=True)
+    parser.add_argument("--variant", default="chess")
+    parser.add_argument("--games", type=int, default=2)
+    parser.add_argument("--jobs", type=int, default=1)
+    parser.add_argument("--tc", default="10+0.1", help="seconds base+increment for a side on the clock")
+    parser.add_argument("--engine-go", default="")
+    parser.add_argument("--opponent-go", default="")
+    parser.add_argument("--engine-option", action="append", default=[])
+    parser.add_argument("--opponent-option", action="append", default=[])
+    parser.add_argument("--oracle", default="/usr/games/fairy-stockfish")
+    parser.add_argument("--max-plies", type=int, default=400)
+    parser.add_argument("--out", default="")
+    parser.add_argument("--cwd", default=os.getcwd(), help="working folder of the engines")
+    args = parser.parse_args()
+    args.out = args.out or tempfile.mkdtemp(prefix="uci-match.")
+    os.makedirs(args.out, exist_ok=True)
+
+    print(f"match: {args.games} games, {args.engine} vs {args.opponent}, variant {args.variant}, "
+          f"engine {('go ' + args.engine_go) if args.engine_go else 'tc ' + args.tc}, "
+          f"opponent {('go ' + args.opponent_go) if args.opponent_go else 'tc ' + args.tc}, "
+          f"{args.jobs} at a time", flush=True)
+    print(f"games in {args.out}", flush=True)
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(args.jobs, 1)) as pool:
+        games = list(pool.map(lambda n: play_game(n, args), range(1, args.games + 1)))
+
+    totals = collections.Counter()
+    faults_of = {"engine": collections.Counter(), "opponent": collections.Counter()}
+    for number, (result, reason, faults, plies, engine_white) in enumerate(games, 1):
+        score = score_of(result, engine_white)
+        totals[score] += 1
+        flags = [f"{role}: {fault}" for role in ("engine", "opponent") for fault in faults[role]]
+        for role in ("engine", "opponent"):
+            faults_of[role].update(faults[role])
+        print(f"game {number:2d}: engine {'white' if engine_white else 'black'} {result:7s} {score}  "
+              f"{plies} plies, {reason}" + (f"  [{', '.join(flags)}]" if flags else ""))
+    print(f"engine: wins {totals['W']}, draws {totals['D']}, losses {totals['L']}, unfinished {totals['-']}")
+    for role in ("engine", "opponent"):
+        c = faults_of[role]
+        print(f"{role}: illegal moves {c['illegal move']}, time forfeits {c['time forfeit']}, "
+              f"crashes {c['crash']}, protocol errors {c['protocol error']}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
