@@ -25,41 +25,43 @@ constexpr SquareTable control_weights = by_square({{
 }});
 // clang-format on
 
-// The weights as bytes in square order, for White and mirrored for Black,
-// so that board control is summed sixteen squares at a time.
-struct ControlBytes {
-    alignas(16) uint8_t white[64];
-    alignas(16) uint8_t black[64];
+// The weights in bit planes, for White and mirrored for Black: bit s of
+// plane k is bit k of the weight of square s (the weights are 1 to 6).
+constexpr int WEIGHT_PLANES = 3;
+struct WeightPlanes {
+    Bitboard white[WEIGHT_PLANES];
+    Bitboard black[WEIGHT_PLANES];
 };
-constexpr ControlBytes make_control_bytes() {
-    ControlBytes bytes{};
-    for (int s = 0; s < 64; s++) {
-        bytes.white[s] = uint8_t(control_weights[s]);
-        bytes.black[s] = uint8_t(control_weights[s ^ 7]);
-    }
-    return bytes;
+constexpr WeightPlanes make_weight_planes() {
+    WeightPlanes planes{};
+    for (int s = 0; s < 64; s++)
+        for (int k = 0; k < WEIGHT_PLANES; k++) {
+            if (control_weights[s] >> k & 1) planes.white[k] |= Bitboard(1) << s;
+            if (control_weights[s ^ 7] >> k & 1) planes.black[k] |= Bitboard(1) << s;
+        }
+    return planes;
 }
-constexpr ControlBytes CONTROL_BYTES = make_control_bytes();
+constexpr WeightPlanes WEIGHT_BITS = make_weight_planes();
+constexpr bool weights_fit_planes() {
+    for (int s = 0; s < 64; s++)
+        if (control_weights[s] < 0 || control_weights[s] >= 1 << WEIGHT_PLANES) return false;
+    return true;
+}
+static_assert(weights_fit_planes(), "every weight has WEIGHT_PLANES bits");
+
+// The weights of the squares, summed: per file (byte) at most 8 squares of
+// weight 7, so the bytes never carry into each other.
+inline int weight_of(Bitboard squares, const Bitboard (&weights)[WEIGHT_PLANES]) {
+    uint64_t per_file = 0;
+    for (int k = 0; k < WEIGHT_PLANES; k++) per_file += count_by_file(squares & weights[k]) << k;
+    const __m128i sums = _mm_sad_epu8(_mm_cvtsi64_si128(int64_t(per_file)), _mm_setzero_si128());
+    return _mm_cvtsi128_si32(sums);
+}
 
 // For every square, control_weights of the square when White attacks it
 // more often, minus the mirrored weight when Black does; nothing on a tie.
 int board_control(const AttackMaps& white, const AttackMaps& black) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i white_sum = zero, black_sum = zero;
-    for (int i = 0; i < 64; i += 16) {
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(white.attacks + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(black.attacks + i));
-        // w > b (unsigned) exactly when the saturating w - b is not zero; the
-        // masks mark the squares where it is zero.
-        const __m128i white_not_more = _mm_cmpeq_epi8(_mm_subs_epu8(w, b), zero);
-        const __m128i black_not_more = _mm_cmpeq_epi8(_mm_subs_epu8(b, w), zero);
-        const __m128i white_weights = _mm_load_si128(reinterpret_cast<const __m128i*>(CONTROL_BYTES.white + i));
-        const __m128i black_weights = _mm_load_si128(reinterpret_cast<const __m128i*>(CONTROL_BYTES.black + i));
-        white_sum = _mm_add_epi64(white_sum, _mm_sad_epu8(_mm_andnot_si128(white_not_more, white_weights), zero));
-        black_sum = _mm_add_epi64(black_sum, _mm_sad_epu8(_mm_andnot_si128(black_not_more, black_weights), zero));
-    }
-    const __m128i difference = _mm_sub_epi64(white_sum, black_sum);
-    return int(_mm_cvtsi128_si64(difference) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(difference, difference)));
+    return weight_of(white.more, WEIGHT_BITS.white) - weight_of(black.more, WEIGHT_BITS.black);
 }
 
 constexpr int DOUBLED_PAWN_PENALTY = 15;  // paid by each pawn of a doubled file
