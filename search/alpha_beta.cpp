@@ -24,6 +24,10 @@ bool is_repetition(uint32_t hash) {
 
 TtEntry& table_slot(uint32_t hash) { return slot_table[(hash >> 16) % SLOT_COUNT].tt; }
 
+// Asks for the slot of the node searched next, so that it has reached the
+// cache by the time that node reads it.
+void prefetch_slot(uint32_t hash) { __builtin_prefetch(&table_slot(hash)); }
+
 void reward_history(Move best_move, int depth) {
     uint16_t& counter = history_table[best_move & PLAIN_INDEX_MASK];
     counter = uint16_t(counter + depth * depth);
@@ -82,6 +86,7 @@ int alpha_beta(int depth, int alpha, int beta) {
     while (move_top > mark) {
         const Move move = take_best_move(mark);
         make_move(move);
+        if (new_depth > 0) prefetch_slot(kept_position_hash());
         if (!compute_attacks_if_legal()) {
             unmake_move();
             continue;
