@@ -134,13 +134,19 @@ inline void add_directions(const Movers& movers, BitboardPair empty, BitboardPai
     (add_direction<I>(movers, empty, sets), ...);
 }
 
-void fill_pawns_and_king(AttackMaps& maps, Bitboard pawns, Bitboard kings) {
-    // With several king-coded pieces the highest square is the one recorded.
-    maps.king = kings != 0 ? 63 - __builtin_clzll(kings) : 0;
-    const uint64_t per_file = count_by_file(pawns);
-    maps.pawns[0] = 0;
-    for (int file = 0; file < 8; file++) maps.pawns[file + 1] = uint8_t(per_file >> (8 * file));
-    maps.pawns[9] = 0;
+// Pawns per file and the king square of both colours, White in lane 0.
+void fill_pawns_and_kings(const Movers& movers) {
+    const BitboardPair per_file = count_by_file(BitboardPair{movers.pawns[0], movers.pawns[1]});
+    AttackMaps* const maps[2] = {&white_maps, &black_maps};
+    for (int lane = 0; lane < 2; lane++) {
+        // With several king-coded pieces the highest square is the one recorded.
+        const Bitboard kings = movers.kings[lane];
+        maps[lane]->king = kings != 0 ? 63 - __builtin_clzll(kings) : 0;
+        const uint64_t files = per_file[lane];
+        maps[lane]->pawns[0] = 0;
+        std::memcpy(maps[lane]->pawns + 1, &files, 8);  // little-endian: byte f is file f
+        maps[lane]->pawns[9] = 0;
+    }
 }
 
 void point_maps() {
@@ -174,17 +180,18 @@ inline BitboardPair attacked_squares(const BitboardPair (&sets)[16]) {
 }
 
 // The squares where one colour's count is above the other's, compared
-// from the highest bit plane down in bit-sliced form.
+// from the highest bit plane down in bit-sliced form, both colours at once
+// against the other lane.
 inline void record_more(const CountPlanes& counts) {
-    Bitboard white_more = 0, black_more = 0, equal = ALL_SQUARES;
+    const auto other_lane = [](BitboardPair pair) { return BitboardPair{pair[1], pair[0]}; };
+    BitboardPair more = {0, 0}, equal = {ALL_SQUARES, ALL_SQUARES};
     for (int k = 4; k >= 0; k--) {
-        const Bitboard w = counts.planes[k][0], b = counts.planes[k][1];
-        white_more |= equal & w & ~b;
-        black_more |= equal & b & ~w;
-        equal &= ~(w ^ b);
+        const BitboardPair own = counts.planes[k], other = other_lane(counts.planes[k]);
+        more |= equal & own & ~other;
+        equal &= ~(own ^ other);
     }
-    white_maps.more = white_more;
-    black_maps.more = black_more;
+    white_maps.more = more[0];
+    black_maps.more = more[1];
 }
 
 // Every field but the counts, from the sets of the current board.
@@ -192,8 +199,7 @@ inline void record_sets(const DirectionSets& found, BitboardPair attacked, const
     white_maps.attacked = attacked[0];
     black_maps.attacked = attacked[1];
     record_more(counts);
-    fill_pawns_and_king(white_maps, found.movers.pawns[0], found.movers.kings[0]);
-    fill_pawns_and_king(black_maps, found.movers.pawns[1], found.movers.kings[1]);
+    fill_pawns_and_kings(found.movers);
 }
 
 }  // namespace

@@ -49,19 +49,17 @@ constexpr bool weights_fit_planes() {
 }
 static_assert(weights_fit_planes(), "every weight has WEIGHT_PLANES bits");
 
-// The weights of the squares, summed: per file (byte) at most 8 squares of
-// weight 7, so the bytes never carry into each other.
-inline int weight_of(Bitboard squares, const Bitboard (&weights)[WEIGHT_PLANES]) {
-    uint64_t per_file = 0;
-    for (int k = 0; k < WEIGHT_PLANES; k++) per_file += count_by_file(squares & weights[k]) << k;
-    const __m128i sums = _mm_sad_epu8(_mm_cvtsi64_si128(int64_t(per_file)), _mm_setzero_si128());
-    return _mm_cvtsi128_si32(sums);
-}
-
 // For every square, control_weights of the square when White attacks it
 // more often, minus the mirrored weight when Black does; nothing on a tie.
+// White's squares are weighed in lane 0, Black's in lane 1: per file
+// (byte) at most 8 squares of weight 7, so the bytes never carry into each
+// other.
 int board_control(const AttackMaps& white, const AttackMaps& black) {
-    return weight_of(white.more, WEIGHT_BITS.white) - weight_of(black.more, WEIGHT_BITS.black);
+    BitboardPair per_file = {0, 0};
+    for (int k = 0; k < WEIGHT_PLANES; k++)
+        per_file += count_by_file(BitboardPair{white.more & WEIGHT_BITS.white[k], black.more & WEIGHT_BITS.black[k]}) << k;
+    const __m128i sums = _mm_sad_epu8(__m128i(per_file), _mm_setzero_si128());
+    return int(_mm_cvtsi128_si64(sums) - _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
 }
 
 constexpr int DOUBLED_PAWN_PENALTY = 15;  // paid by each pawn of a doubled file
@@ -109,8 +107,9 @@ inline __m128i rook_bonuses(const AttackMaps& own, const AttackMaps& enemy) {
 // the same, and every rook gains the same. A file's total stays far inside
 // 16 bits (8 pawns of at most 60, or rooks of at most 20).
 int file_terms(const AttackMaps& white, const AttackMaps& black) {
-    const __m128i white_rooks = by_file(count_by_file(squares_holding(WHITE_ROOK)));
-    const __m128i black_rooks = by_file(count_by_file(squares_holding(BLACK_ROOK)));
+    const BitboardPair rooks = count_by_file(BitboardPair{squares_holding(WHITE_ROOK), squares_holding(BLACK_ROOK)});
+    const __m128i white_rooks = by_file(rooks[0]);
+    const __m128i black_rooks = by_file(rooks[1]);
     __m128i per_file = _mm_sub_epi16(_mm_mullo_epi16(by_file(black.pawns + 1), pawn_costs(black, white)),
                                      _mm_mullo_epi16(by_file(white.pawns + 1), pawn_costs(white, black)));
     per_file = _mm_add_epi16(per_file, _mm_mullo_epi16(white_rooks, rook_bonuses(white, black)));
