@@ -106,8 +106,8 @@ inline __m128i rook_bonuses(const AttackMaps& own, const AttackMaps& enemy) {
 // The pawn and rook terms of all files at once: every pawn of a file pays
 // the same, and every rook gains the same. A file's total stays far inside
 // 16 bits (8 pawns of at most 60, or rooks of at most 20).
-int file_terms(const AttackMaps& white, const AttackMaps& black) {
-    const BitboardPair rooks = count_by_file(BitboardPair{squares_holding(WHITE_ROOK), squares_holding(BLACK_ROOK)});
+int file_terms(const AttackMaps& white, const AttackMaps& black, Bitboard white_rooks_on, Bitboard black_rooks_on) {
+    const BitboardPair rooks = count_by_file(BitboardPair{white_rooks_on, black_rooks_on});
     const __m128i white_rooks = by_file(rooks[0]);
     const __m128i black_rooks = by_file(rooks[1]);
     __m128i per_file = _mm_sub_epi16(_mm_mullo_epi16(by_file(black.pawns + 1), pawn_costs(black, white)),
@@ -117,6 +117,35 @@ int file_terms(const AttackMaps& white, const AttackMaps& black) {
     const __m128i pairs = _mm_madd_epi16(per_file, _mm_set1_epi16(1));  // four 32-bit sums
     const __m128i halves = _mm_add_epi32(pairs, _mm_unpackhi_epi64(pairs, pairs));
     return _mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_srli_epi64(halves, 32)));
+}
+
+// The file terms read nothing but the pawns per file and the rooks of both
+// sides, and the pawns and rooks change in few moves: the terms of the
+// last evaluation are kept with what they were computed from, and used
+// again while that stays the same. No pawns and no rooks give 0.
+struct FileInputs {
+    uint64_t white_pawns, black_pawns;  // pawns[1..8] of the maps, file a in the lowest byte
+    Bitboard white_rooks, black_rooks;
+};
+FileInputs file_inputs;
+int kept_file_terms;
+
+int file_terms_of_maps(const AttackMaps& white, const AttackMaps& black) {
+    FileInputs now;
+    std::memcpy(&now.white_pawns, white.pawns + 1, 8);
+    std::memcpy(&now.black_pawns, black.pawns + 1, 8);
+    now.white_rooks = squares_holding(WHITE_ROOK);
+    now.black_rooks = squares_holding(BLACK_ROOK);
+    if (now.white_pawns != file_inputs.white_pawns || now.black_pawns != file_inputs.black_pawns ||
+        now.white_rooks != file_inputs.white_rooks || now.black_rooks != file_inputs.black_rooks) {
+        file_inputs = now;
+        kept_file_terms = file_terms(white, black, now.white_rooks, now.black_rooks);
+    }
+#ifdef OSTREL_CHECK_STATE
+    if (kept_file_terms != file_terms(white, black, now.white_rooks, now.black_rooks))
+        report_broken_state("the kept file terms differ from a full computation");
+#endif
+    return kept_file_terms;
 }
 
 }  // namespace
@@ -162,7 +191,7 @@ void forget_kept_terms() {
 
 int evaluate() {
     int score = piece_square_sum();
-    score += file_terms(white_maps, black_maps);
+    score += file_terms_of_maps(white_maps, black_maps);
     score += board_control(white_maps, black_maps);
     const uint32_t noise = (kept_position_hash() ^ uint32_t(random_state)) % NOISE_RANGE;
     return score + int(noise) - NOISE_RANGE / 2;
