@@ -22,15 +22,7 @@ struct KeySquares {
     Bitboard attacked;
 };
 
-KeySquares key_squares(Bitboard occupied) {
-    const __m128i zero = _mm_setzero_si128();
-    Bitboard unattacked = 0;
-    for (int i = 0; i < 4; i++) {
-        const __m128i counts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(xside_maps->attacks + 16 * i));
-        unattacked |= Bitboard(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(counts, zero)))) << (16 * i);
-    }
-    return {~occupied, ~unattacked};
-}
+KeySquares key_squares(Bitboard occupied) { return {~occupied, xside_maps->attacked}; }
 
 // One ordinary entry for every target of the piece on from, keyed as
 // push_move keys it: QUIET_KEY or CAPTURE_KEY plus the victim's value, less
@@ -70,7 +62,7 @@ inline void generate_pawn(int from, bool white, bool captures_only) {
         if (board[from + 1] != EMPTY || (captures_only && rank_of(from) != 6)) return;
         push_pawn_target(from, from + 1);
         if (rank_of(from) == 1 && board[from + 2] == EMPTY && push_move(from, from + 2) &&
-            black_maps.attacks[from + 1] != 0)
+            ((black_maps.attacked >> (from + 1)) & 1))
             move_stack[move_top - 1].move |= SPECIAL_FLAG;
     } else {
         if (file != 7 && is_white(board[from + 7])) push_pawn_target(from, from + 7);
@@ -78,7 +70,7 @@ inline void generate_pawn(int from, bool white, bool captures_only) {
         if (board[from - 1] != EMPTY || (captures_only && rank_of(from) != 1)) return;
         push_pawn_target(from, from - 1);
         if (rank_of(from) == 6 && board[from - 2] == EMPTY && push_move(from, from - 2) &&
-            white_maps.attacks[from - 1] != 0)
+            ((white_maps.attacked >> (from - 1)) & 1))
             move_stack[move_top - 1].move |= SPECIAL_FLAG;
     }
 }
@@ -90,18 +82,18 @@ void generate_castling(bool white) {
     const uint8_t* board = position.board;
     const int flags = position.castle_flags;
     if (flags == 0 || side_in_check()) return;
-    const uint8_t* attacked = xside_maps->attacks;
+    const auto attacked = [](int square) { return (xside_maps->attacked >> square) & 1; };
     if (white) {
-        if ((flags & CASTLE_WHITE_SHORT_RIGHT) && board[F1] == EMPTY && board[G1] == EMPTY && !attacked[F1])
+        if ((flags & CASTLE_WHITE_SHORT_RIGHT) && board[F1] == EMPTY && board[G1] == EMPTY && !attacked(F1))
             push_special(E1, G1);
         if ((flags & CASTLE_WHITE_LONG_RIGHT) && board[D1] == EMPTY && board[C1] == EMPTY &&
-            board[B1] == EMPTY && !attacked[D1])
+            board[B1] == EMPTY && !attacked(D1))
             push_special(E1, C1);
     } else {
-        if ((flags & CASTLE_BLACK_SHORT_RIGHT) && board[F8] == EMPTY && board[G8] == EMPTY && !attacked[F8])
+        if ((flags & CASTLE_BLACK_SHORT_RIGHT) && board[F8] == EMPTY && board[G8] == EMPTY && !attacked(F8))
             push_special(E8, G8);
         if ((flags & CASTLE_BLACK_LONG_RIGHT) && board[D8] == EMPTY && board[C8] == EMPTY &&
-            board[B8] == EMPTY && !attacked[D8])
+            board[B8] == EMPTY && !attacked(D8))
             push_special(E8, C8);
     }
 }
@@ -128,7 +120,7 @@ void generate_en_passant(bool white) {
 bool push_move(int from, int to) {
     const uint8_t* board = position.board;
     int base = board[to] == EMPTY ? QUIET_KEY : CAPTURE_KEY + capture_value[board[to]];
-    if (xside_maps->attacks[to] != 0) base -= capture_value[board[from]];
+    if ((xside_maps->attacked >> to) & 1) base -= capture_value[board[from]];
     if (base < key_threshold) return false;
     push_entry(make_plain(from, to), base);
     return true;

@@ -15,6 +15,9 @@
 // the highest key is tried first.
 #pragma once
 
+#include <xmmintrin.h>
+
+#include <cstddef>
 #include <cstdint>
 
 #include "position/position.h"
@@ -59,20 +62,54 @@ void sort_moves(int first, int last);
 // Key and move side by side: comparing these numbers is comparing entries.
 inline uint32_t entry_order(const MoveEntry& entry) { return uint32_t(entry.key) << 16 | entry.move; }
 
+// Read sixteen bytes at a time, an entry is the 32-bit number entry_order
+// gives: the move in the low half, the key in the high one.
+static_assert(offsetof(MoveEntry, move) == 0 && offsetof(MoveEntry, key) == 2, "an entry reads as key << 16 | move");
+
+namespace detail {
+// SSE2 compares signed numbers; with the top bit flipped, the orders
+// compare as signed numbers the way they compare as unsigned ones.
+constexpr uint32_t ORDER_FLIP = 0x80000000;
+inline __m128i entry_orders(const MoveEntry* entries) {
+    return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(entries)), _mm_set1_epi32(int(ORDER_FLIP)));
+}
+inline __m128i larger_of(__m128i a, __m128i b) {
+    const __m128i a_larger = _mm_cmpgt_epi32(a, b);
+    return _mm_or_si128(_mm_and_si128(a_larger, a), _mm_andnot_si128(a_larger, b));
+}
+// The largest order among entries [first, last), which must not be empty.
+inline uint32_t largest_order(int first, int last) {
+    __m128i best = _mm_set1_epi32(int(ORDER_FLIP));  // order 0, flipped
+    int i = first;
+    for (; i + 4 <= last; i += 4) best = larger_of(best, entry_orders(move_stack + i));
+    best = larger_of(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(1, 0, 3, 2)));
+    best = larger_of(best, _mm_shuffle_epi32(best, _MM_SHUFFLE(2, 3, 0, 1)));
+    uint32_t order = uint32_t(_mm_cvtsi128_si32(best)) ^ ORDER_FLIP;
+    for (; i < last; i++) order = entry_order(move_stack[i]) > order ? entry_order(move_stack[i]) : order;
+    return order;
+}
+// The lowest index from first on whose entry has the order; one must.
+inline int first_with_order(int first, int last, uint32_t order) {
+    const __m128i wanted = _mm_set1_epi32(int(order ^ ORDER_FLIP));
+    int i = first;
+    for (; i + 4 <= last; i += 4) {
+        const int found = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(entry_orders(move_stack + i), wanted)));
+        if (found != 0) return i + __builtin_ctz(unsigned(found));
+    }
+    while (entry_order(move_stack[i]) != order) i++;
+    return i;
+}
+}  // namespace detail
+
 // Pops the entry that sorting [first, move_top) would have left on top (the
 // highest key, then the highest move) by swapping it with the top entry.
 // The order is total, so taking entries this way tries them in exactly the
-// sorted order, without sorting the entries a cutoff never reaches.
+// sorted order, without sorting the entries a cutoff never reaches. Four
+// entries are compared at a time.
 inline Move take_best_move(int first) {
-    // The order above the entry's distance from the top, so that the
-    // largest number names the entry; a maximum without branches.
+    const uint32_t order = detail::largest_order(first, move_top);
+    MoveEntry* const taken = move_stack + detail::first_with_order(first, move_top, order);
     MoveEntry* const top = move_stack + move_top - 1;
-    uint64_t best = 0;
-    for (MoveEntry* entry = move_stack + first; entry <= top; entry++) {
-        const uint64_t candidate = uint64_t(entry_order(*entry)) << 16 | uint64_t(top - entry);
-        best = candidate > best ? candidate : best;
-    }
-    MoveEntry* const taken = top - (best & 0xFFFF);
     const Move move = taken->move;
     *taken = *top;
     move_top--;
@@ -81,7 +118,9 @@ inline Move take_best_move(int first) {
 
 // ---------------------------------------------------------------------------
 // Generator. Pushes the pseudo-legal moves of the side to move; the maps of
-// compute_attacks must describe the current position.
+// compute_attacks must describe the current position (it reads only the
+// attacked squares and the kings, which compute_attacks_if_legal writes
+// too).
 void generate_moves(uint16_t threshold);
 // An ordinary entry; returns whether it passed the threshold and was pushed.
 bool push_move(int from, int to);

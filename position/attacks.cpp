@@ -12,6 +12,7 @@
 // into the byte counts. Steps that would leave the board are masked, so a
 // pawn on its own last rank (which the FEN reader refuses anyway) attacks
 // nothing off the board.
+#include <cstring>
 #include <utility>
 
 #include "position/bitboards.h"
@@ -133,18 +134,22 @@ inline void add_directions(const Movers& movers, BitboardPair empty, BitboardPai
     (add_direction<I>(movers, empty, sets), ...);
 }
 
-void fill_pawns_and_king(AttackMaps& maps, Bitboard pawns, Bitboard kings) {
-    // With several king-coded pieces the highest square is the one recorded.
-    maps.king = kings != 0 ? 63 - __builtin_clzll(kings) : 0;
-    const uint64_t per_file = count_by_file(pawns);
-    maps.pawns[0] = 0;
-    for (int file = 0; file < 8; file++) maps.pawns[file + 1] = uint8_t(per_file >> (8 * file));
-    maps.pawns[9] = 0;
+// Pawns per file and the king square of both colours, White in lane 0.
+void fill_pawns_and_kings(const Movers& movers) {
+    const BitboardPair per_file = count_by_file(BitboardPair{movers.pawns[0], movers.pawns[1]});
+    AttackMaps* const maps[2] = {&white_maps, &black_maps};
+    for (int lane = 0; lane < 2; lane++) {
+        // With several king-coded pieces the highest square is the one recorded.
+        const Bitboard kings = movers.kings[lane];
+        maps[lane]->king = kings != 0 ? 63 - __builtin_clzll(kings) : 0;
+        const uint64_t files = per_file[lane];
+        maps[lane]->pawns[0] = 0;
+        std::memcpy(maps[lane]->pawns + 1, &files, 8);  // little-endian: byte f is file f
+        maps[lane]->pawns[9] = 0;
+    }
 }
 
-}  // namespace
-
-void compute_attacks() {
+void point_maps() {
     if (side_to_move() == 0) {
         side_maps = &white_maps;
         xside_maps = &black_maps;
@@ -152,19 +157,84 @@ void compute_attacks() {
         side_maps = &black_maps;
         xside_maps = &white_maps;
     }
-    const BoardPlanes planes = board_planes();
-    const Movers movers = movers_of(planes);
-    const Bitboard empty = squares_of<EMPTY>(planes);
+}
+
+// The sixteen direction sets of both colours for the current board, and
+// the movers they come from.
+struct DirectionSets {
+    Movers movers;
     BitboardPair sets[16];
-    add_directions(movers, BitboardPair{empty, empty}, sets, std::make_integer_sequence<int, 8>());
-    const CountPlanes counts = count_sets(sets);
+};
+inline void find_direction_sets(DirectionSets& found) {
+    const BoardPlanes planes = board_planes();
+    found.movers = movers_of(planes);
+    const Bitboard empty = squares_of<EMPTY>(planes);
+    add_directions(found.movers, BitboardPair{empty, empty}, found.sets, std::make_integer_sequence<int, 8>());
+}
+
+// The squares of each colour that at least one set holds.
+inline BitboardPair attacked_squares(const BitboardPair (&sets)[16]) {
+    BitboardPair attacked = sets[0];
+    for (int i = 1; i < 16; i++) attacked |= sets[i];
+    return attacked;
+}
+
+// The squares where one colour's count is above the other's, compared
+// from the highest bit plane down in bit-sliced form, both colours at once
+// against the other lane.
+inline void record_more(const CountPlanes& counts) {
+    const auto other_lane = [](BitboardPair pair) { return BitboardPair{pair[1], pair[0]}; };
+    BitboardPair more = {0, 0}, equal = {ALL_SQUARES, ALL_SQUARES};
+    for (int k = 4; k >= 0; k--) {
+        const BitboardPair own = counts.planes[k], other = other_lane(counts.planes[k]);
+        more |= equal & own & ~other;
+        equal &= ~(own ^ other);
+    }
+    white_maps.more = more[0];
+    black_maps.more = more[1];
+}
+
+// Every field but the counts, from the sets of the current board.
+inline void record_sets(const DirectionSets& found, BitboardPair attacked, const CountPlanes& counts) {
+    white_maps.attacked = attacked[0];
+    black_maps.attacked = attacked[1];
+    record_more(counts);
+    fill_pawns_and_kings(found.movers);
+}
+
+}  // namespace
+
+void compute_attacks() {
+    point_maps();
+    DirectionSets found;
+    find_direction_sets(found);
+    const CountPlanes counts = count_sets(found.sets);
+    record_sets(found, attacked_squares(found.sets), counts);
     write_counts(counts, 0, white_maps.attacks);
     write_counts(counts, 1, black_maps.attacks);
-    fill_pawns_and_king(white_maps, movers.pawns[0], movers.kings[0]);
-    fill_pawns_and_king(black_maps, movers.pawns[1], movers.kings[1]);
 #ifdef OSTREL_CHECK_STATE
     check_attack_maps();
 #endif
+}
+
+bool compute_attacks_if_legal() {
+    DirectionSets found;
+    find_direction_sets(found);
+    const BitboardPair attacked = attacked_squares(found.sets);
+    // The side to move attacks the king of the side that just moved, or a1
+    // when that side has no king-coded piece, as the maps would record it.
+    const int mover = side_to_move() ^ 1;
+    const Bitboard kings = found.movers.kings[mover];
+    const int king = kings != 0 ? 63 - __builtin_clzll(kings) : 0;
+    if ((attacked[mover ^ 1] >> king) & 1) return false;
+    point_maps();
+    record_sets(found, attacked, count_sets(found.sets));
+#ifdef OSTREL_CHECK_STATE
+    std::memset(white_maps.attacks, STALE_COUNT, sizeof white_maps.attacks);
+    std::memset(black_maps.attacks, STALE_COUNT, sizeof black_maps.attacks);
+    check_attack_sets();
+#endif
+    return true;
 }
 
 namespace {

@@ -146,8 +146,9 @@ inline Bitboard squares_of(const BoardPlanes& planes) {
 }
 
 // Byte f of the result is the number of set bits in byte f of squares: how
-// many of the squares are on file f.
-inline uint64_t count_by_file(Bitboard squares) {
+// many of the squares are on file f. A BitboardPair counts both lanes.
+template <typename Squares>
+inline Squares count_by_file(Squares squares) {
     squares -= (squares >> 1) & 0x5555555555555555;
     squares = (squares & 0x3333333333333333) + ((squares >> 2) & 0x3333333333333333);
     return (squares + (squares >> 4)) & 0x0F0F0F0F0F0F0F0F;

@@ -59,9 +59,35 @@ AttackMaps recount_maps(bool white) {
     return maps;
 }
 
-bool same_maps(const AttackMaps& a, const AttackMaps& b) {
-    return std::memcmp(a.attacks, b.attacks, sizeof a.attacks) == 0 && a.king == b.king &&
-           std::memcmp(a.pawns, b.pawns, sizeof a.pawns) == 0;
+// The squares where the count of a is not 0, and where it is above b's.
+uint64_t attacked_in(const AttackMaps& a) {
+    uint64_t squares = 0;
+    for (int s = 0; s < 64; s++)
+        if (a.attacks[s] != 0) squares |= uint64_t(1) << s;
+    return squares;
+}
+uint64_t more_in(const AttackMaps& a, const AttackMaps& b) {
+    uint64_t squares = 0;
+    for (int s = 0; s < 64; s++)
+        if (a.attacks[s] > b.attacks[s]) squares |= uint64_t(1) << s;
+    return squares;
+}
+
+// Everything but the counts: the sets, the king and the pawns.
+bool same_sets(const AttackMaps& a, const AttackMaps& recount, const AttackMaps& other_recount) {
+    return a.attacked == attacked_in(recount) && a.more == more_in(recount, other_recount) && a.king == recount.king &&
+           std::memcmp(a.pawns, recount.pawns, sizeof a.pawns) == 0;
+}
+
+bool same_counts(const AttackMaps& a, const AttackMaps& b) {
+    return std::memcmp(a.attacks, b.attacks, sizeof a.attacks) == 0;
+}
+
+void check_pointers() {
+    AttackMaps* const expected_side = side_to_move() == 0 ? &white_maps : &black_maps;
+    AttackMaps* const expected_xside = side_to_move() == 0 ? &black_maps : &white_maps;
+    if (side_maps != expected_side || xside_maps != expected_xside)
+        report_broken_state("side_maps does not name the side to move");
 }
 
 }  // namespace
@@ -71,9 +97,16 @@ void report_broken_state(const char* what) {
     std::abort();
 }
 
+void check_attack_sets() {
+    const AttackMaps white = recount_maps(true), black = recount_maps(false);
+    if (!same_sets(white_maps, white, black)) report_broken_state("White's attack sets differ from a recount");
+    if (!same_sets(black_maps, black, white)) report_broken_state("Black's attack sets differ from a recount");
+    check_pointers();
+}
+
 void check_attack_maps() {
-    if (!same_maps(white_maps, recount_maps(true))) report_broken_state("White's attack maps differ from a recount");
-    if (!same_maps(black_maps, recount_maps(false))) report_broken_state("Black's attack maps differ from a recount");
-    AttackMaps* const expected_side = side_to_move() == 0 ? &white_maps : &black_maps;
-    if (side_maps != expected_side) report_broken_state("side_maps does not name the side to move");
+    const AttackMaps white = recount_maps(true), black = recount_maps(false);
+    if (!same_counts(white_maps, white)) report_broken_state("White's attack counts differ from a recount");
+    if (!same_counts(black_maps, black)) report_broken_state("Black's attack counts differ from a recount");
+    check_attack_sets();
 }

@@ -45,20 +45,27 @@ namespace {
 // the keys of its pieces. An empty board has no keys to XOR.
 uint8_t hashed_board[64];
 uint32_t hashed_keys;
+// square_keys[p][s]: zobrist_key(p, s) as the last forget_kept_hash found
+// it, and 0 for EMPTY, so that a changed square is two lookups whatever
+// it held.
+uint32_t square_keys[PIECE_CODES][64];
 
 }  // namespace
 
 void forget_kept_hash() {
     std::memset(hashed_board, EMPTY, sizeof hashed_board);
     hashed_keys = 0;
+    for (int s = 0; s < 64; s++) {
+        square_keys[EMPTY][s] = 0;
+        for (int piece = WHITE_KING; piece < PIECE_CODES; piece++) square_keys[piece][s] = zobrist_key(piece, s);
+    }
 }
 
 uint32_t kept_position_hash() {
     for (Bitboard changed = squares_changed_since(hashed_board); changed; changed &= changed - 1) {
         const int s = __builtin_ctzll(changed);
-        const int before = hashed_board[s], now = position.board[s];
-        if (before != EMPTY) hashed_keys ^= zobrist_key(before, s);
-        if (now != EMPTY) hashed_keys ^= zobrist_key(now, s);
+        const int now = position.board[s];
+        hashed_keys ^= square_keys[hashed_board[s]][s] ^ square_keys[now][s];
         hashed_board[s] = uint8_t(now);
     }
     const uint32_t h = side_to_move() == 0 ? hashed_keys ^ 1 : hashed_keys;

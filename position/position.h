@@ -295,6 +295,8 @@ struct AttackMaps {
     int32_t king;         // square of this colour's king-coded piece; 0 if none
     uint8_t pawns[10];    // pawns[file + 1]: this colour's pawns on that file;
                           // pawns[0] and pawns[9] stay 0
+    uint64_t attacked;    // bit s set: attacks[s] is not 0
+    uint64_t more;        // bit s set: attacks[s] is above the other colour's
 };
 
 extern AttackMaps white_maps, black_maps;
@@ -304,6 +306,17 @@ extern AttackMaps* xside_maps;  // the maps of the other side
 // Rebuilds both maps for the current board and points side_maps and
 // xside_maps by the parity of ply.
 void compute_attacks();
+
+// The part of compute_attacks the search reads, for the position after a
+// move of the search: returns false, when the move left the mover's king
+// attacked (mover_in_check), with the maps left unfinished. Otherwise it
+// points side_maps and xside_maps, and writes every field of both maps but
+// the counts: attacked, more, king and pawns, which is all that the
+// generator, the evaluation and the check tests read. Checking builds
+// compare those fields with a recount and fill the counts with
+// STALE_COUNT, so that a count read after this call shows.
+bool compute_attacks_if_legal();
+constexpr uint8_t STALE_COUNT = 0xA5;
 
 // Whether any piece of the colour (0 white, 1 black) attacks the square, in
 // the sense of the maps (the count compute_attacks would give is not 0),
@@ -322,11 +335,14 @@ bool king_left_attacked();
 // records or the pointers differ. Builds with OSTREL_CHECK_STATE (the
 // sanitizer build and the fuzz targets) run it after every compute_attacks.
 void check_attack_maps();
+// The same for the fields compute_attacks_if_legal writes; the counts are
+// not compared.
+void check_attack_sets();
 
 // The side to move is in check (by the maps of the last compute_attacks).
-inline bool side_in_check() { return xside_maps->attacks[side_maps->king] != 0; }
+inline bool side_in_check() { return (xside_maps->attacked >> side_maps->king) & 1; }
 // After make_move and compute_attacks: the move left its own king attacked.
-inline bool mover_in_check() { return side_maps->attacks[xside_maps->king] != 0; }
+inline bool mover_in_check() { return (side_maps->attacked >> xside_maps->king) & 1; }
 // The side to move has its king-coded piece on the board and in check. A
 // position without one (the FEN reader allows it) has king 0 in its maps,
 // and side_in_check then tells only whether a1 is attacked.

@@ -24,6 +24,10 @@ bool is_repetition(uint32_t hash) {
 
 TtEntry& table_slot(uint32_t hash) { return slot_table[(hash >> 16) % SLOT_COUNT].tt; }
 
+// Asks for the slot of the node searched next, so that it has reached the
+// cache by the time that node reads it.
+void prefetch_slot(uint32_t hash) { __builtin_prefetch(&table_slot(hash)); }
+
 void reward_history(Move best_move, int depth) {
     uint16_t& counter = history_table[best_move & PLAIN_INDEX_MASK];
     counter = uint16_t(counter + depth * depth);
@@ -71,22 +75,22 @@ int alpha_beta(int depth, int alpha, int beta) {
     // The mark in the hash move's history counter keys it above every other
     // move for this one generation.
     if (has_hash_move) history_table[hash_move] |= HASH_MOVE_MARK;
-    const int in_check = xside_maps->attacks[side_maps->king];
+    const bool in_check = side_in_check();
     const int mark = move_top;
     generate_moves(0);
     if (has_hash_move) history_table[hash_move] &= ~HASH_MOVE_MARK;
 
     int best = -INFINITE_SCORE;
     Move best_move = NO_MOVE;
+    const int new_depth = in_check ? depth : depth - 1;
     while (move_top > mark) {
         const Move move = take_best_move(mark);
         make_move(move);
-        compute_attacks();
-        if (mover_in_check()) {
+        if (new_depth > 0) prefetch_slot(kept_position_hash());
+        if (!compute_attacks_if_legal()) {
             unmake_move();
             continue;
         }
-        const int new_depth = in_check ? depth : depth - 1;
         int v = new_depth > 0 ? -alpha_beta(new_depth, -beta, -alpha) : -quiescence(-beta, -alpha);
         if (v < -MATE_BOUND) v++;
         unmake_move();

@@ -25,41 +25,41 @@ constexpr SquareTable control_weights = by_square({{
 }});
 // clang-format on
 
-// The weights as bytes in square order, for White and mirrored for Black,
-// so that board control is summed sixteen squares at a time.
-struct ControlBytes {
-    alignas(16) uint8_t white[64];
-    alignas(16) uint8_t black[64];
+// The weights in bit planes, for White and mirrored for Black: bit s of
+// plane k is bit k of the weight of square s (the weights are 1 to 6).
+constexpr int WEIGHT_PLANES = 3;
+struct WeightPlanes {
+    Bitboard white[WEIGHT_PLANES];
+    Bitboard black[WEIGHT_PLANES];
 };
-constexpr ControlBytes make_control_bytes() {
-    ControlBytes bytes{};
-    for (int s = 0; s < 64; s++) {
-        bytes.white[s] = uint8_t(control_weights[s]);
-        bytes.black[s] = uint8_t(control_weights[s ^ 7]);
-    }
-    return bytes;
+constexpr WeightPlanes make_weight_planes() {
+    WeightPlanes planes{};
+    for (int s = 0; s < 64; s++)
+        for (int k = 0; k < WEIGHT_PLANES; k++) {
+            if (control_weights[s] >> k & 1) planes.white[k] |= Bitboard(1) << s;
+            if (control_weights[s ^ 7] >> k & 1) planes.black[k] |= Bitboard(1) << s;
+        }
+    return planes;
 }
-constexpr ControlBytes CONTROL_BYTES = make_control_bytes();
+constexpr WeightPlanes WEIGHT_BITS = make_weight_planes();
+constexpr bool weights_fit_planes() {
+    for (int s = 0; s < 64; s++)
+        if (control_weights[s] < 0 || control_weights[s] >= 1 << WEIGHT_PLANES) return false;
+    return true;
+}
+static_assert(weights_fit_planes(), "every weight has WEIGHT_PLANES bits");
 
 // For every square, control_weights of the square when White attacks it
 // more often, minus the mirrored weight when Black does; nothing on a tie.
+// White's squares are weighed in lane 0, Black's in lane 1: per file
+// (byte) at most 8 squares of weight 7, so the bytes never carry into each
+// other.
 int board_control(const AttackMaps& white, const AttackMaps& black) {
-    const __m128i zero = _mm_setzero_si128();
-    __m128i white_sum = zero, black_sum = zero;
-    for (int i = 0; i < 64; i += 16) {
-        const __m128i w = _mm_loadu_si128(reinterpret_cast<const __m128i*>(white.attacks + i));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(black.attacks + i));
-        // w > b (unsigned) exactly when the saturating w - b is not zero; the
-        // masks mark the squares where it is zero.
-        const __m128i white_not_more = _mm_cmpeq_epi8(_mm_subs_epu8(w, b), zero);
-        const __m128i black_not_more = _mm_cmpeq_epi8(_mm_subs_epu8(b, w), zero);
-        const __m128i white_weights = _mm_load_si128(reinterpret_cast<const __m128i*>(CONTROL_BYTES.white + i));
-        const __m128i black_weights = _mm_load_si128(reinterpret_cast<const __m128i*>(CONTROL_BYTES.black + i));
-        white_sum = _mm_add_epi64(white_sum, _mm_sad_epu8(_mm_andnot_si128(white_not_more, white_weights), zero));
-        black_sum = _mm_add_epi64(black_sum, _mm_sad_epu8(_mm_andnot_si128(black_not_more, black_weights), zero));
-    }
-    const __m128i difference = _mm_sub_epi64(white_sum, black_sum);
-    return int(_mm_cvtsi128_si64(difference) + _mm_cvtsi128_si64(_mm_unpackhi_epi64(difference, difference)));
+    BitboardPair per_file = {0, 0};
+    for (int k = 0; k < WEIGHT_PLANES; k++)
+        per_file += count_by_file(BitboardPair{white.more & WEIGHT_BITS.white[k], black.more & WEIGHT_BITS.black[k]}) << k;
+    const __m128i sums = _mm_sad_epu8(__m128i(per_file), _mm_setzero_si128());
+    return int(_mm_cvtsi128_si64(sums) - _mm_cvtsi128_si64(_mm_unpackhi_epi64(sums, sums)));
 }
 
 constexpr int DOUBLED_PAWN_PENALTY = 15;  // paid by each pawn of a doubled file
@@ -106,9 +106,10 @@ inline __m128i rook_bonuses(const AttackMaps& own, const AttackMaps& enemy) {
 // The pawn and rook terms of all files at once: every pawn of a file pays
 // the same, and every rook gains the same. A file's total stays far inside
 // 16 bits (8 pawns of at most 60, or rooks of at most 20).
-int file_terms(const AttackMaps& white, const AttackMaps& black) {
-    const __m128i white_rooks = by_file(count_by_file(squares_holding(WHITE_ROOK)));
-    const __m128i black_rooks = by_file(count_by_file(squares_holding(BLACK_ROOK)));
+int file_terms(const AttackMaps& white, const AttackMaps& black, Bitboard white_rooks_on, Bitboard black_rooks_on) {
+    const BitboardPair rooks = count_by_file(BitboardPair{white_rooks_on, black_rooks_on});
+    const __m128i white_rooks = by_file(rooks[0]);
+    const __m128i black_rooks = by_file(rooks[1]);
     __m128i per_file = _mm_sub_epi16(_mm_mullo_epi16(by_file(black.pawns + 1), pawn_costs(black, white)),
                                      _mm_mullo_epi16(by_file(white.pawns + 1), pawn_costs(white, black)));
     per_file = _mm_add_epi16(per_file, _mm_mullo_epi16(white_rooks, rook_bonuses(white, black)));
@@ -116,6 +117,35 @@ int file_terms(const AttackMaps& white, const AttackMaps& black) {
     const __m128i pairs = _mm_madd_epi16(per_file, _mm_set1_epi16(1));  // four 32-bit sums
     const __m128i halves = _mm_add_epi32(pairs, _mm_unpackhi_epi64(pairs, pairs));
     return _mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_srli_epi64(halves, 32)));
+}
+
+// The file terms read nothing but the pawns per file and the rooks of both
+// sides, and the pawns and rooks change in few moves: the terms of the
+// last evaluation are kept with what they were computed from, and used
+// again while that stays the same. No pawns and no rooks give 0.
+struct FileInputs {
+    uint64_t white_pawns, black_pawns;  // pawns[1..8] of the maps, file a in the lowest byte
+    Bitboard white_rooks, black_rooks;
+};
+FileInputs file_inputs;
+int kept_file_terms;
+
+int file_terms_of_maps(const AttackMaps& white, const AttackMaps& black) {
+    FileInputs now;
+    std::memcpy(&now.white_pawns, white.pawns + 1, 8);
+    std::memcpy(&now.black_pawns, black.pawns + 1, 8);
+    now.white_rooks = squares_holding(WHITE_ROOK);
+    now.black_rooks = squares_holding(BLACK_ROOK);
+    if (now.white_pawns != file_inputs.white_pawns || now.black_pawns != file_inputs.black_pawns ||
+        now.white_rooks != file_inputs.white_rooks || now.black_rooks != file_inputs.black_rooks) {
+        file_inputs = now;
+        kept_file_terms = file_terms(white, black, now.white_rooks, now.black_rooks);
+    }
+#ifdef OSTREL_CHECK_STATE
+    if (kept_file_terms != file_terms(white, black, now.white_rooks, now.black_rooks))
+        report_broken_state("the kept file terms differ from a full computation");
+#endif
+    return kept_file_terms;
 }
 
 }  // namespace
@@ -161,7 +191,7 @@ void forget_kept_terms() {
 
 int evaluate() {
     int score = piece_square_sum();
-    score += file_terms(white_maps, black_maps);
+    score += file_terms_of_maps(white_maps, black_maps);
     score += board_control(white_maps, black_maps);
     const uint32_t noise = (kept_position_hash() ^ uint32_t(random_state)) % NOISE_RANGE;
     return score + int(noise) - NOISE_RANGE / 2;

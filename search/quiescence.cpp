@@ -20,8 +20,7 @@ int quiescence(int alpha, int beta) {
     while (move_top > mark) {
         const Move move = take_best_move(mark);
         make_move(move);
-        compute_attacks();
-        if (mover_in_check()) {
+        if (!compute_attacks_if_legal()) {
             unmake_move();
             continue;
         }

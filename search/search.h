@@ -8,9 +8,11 @@
 //
 // Every search starts by building piece_square for its root position; the
 // evaluation of every node reads those frozen terms. Nothing is updated in
-// make_move: each node rebuilds the attack maps after every move, and the
-// hash and the piece-square sum are brought up to date on the squares that
-// differ from the board they were last taken for.
+// make_move: each node rebuilds the parts of the attack maps it reads after
+// every move (compute_attacks_if_legal), the hash and the piece-square sum
+// are brought up to date on the squares that differ from the board they
+// were last taken for, and the pawn and rook file terms are reused while
+// the pawns and rooks stay.
 #pragma once
 
 #include <cstdint>
@@ -63,7 +65,7 @@ void build_piece_square_tables();
 void forget_kept_terms();
 
 // Static evaluation from White's point of view. The maps of compute_attacks
-// must describe the current position.
+// or compute_attacks_if_legal must describe the current position.
 int evaluate();
 
 // ---------------------------------------------------------------------------

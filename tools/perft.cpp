@@ -16,7 +16,8 @@
 
 namespace {
 
-// The maps must describe the current position on entry. The last ply asks
+// The maps must describe the current position on entry; the generator
+// reads only the parts compute_attacks_if_legal writes. The last ply asks
 // only whether each move leaves the king attacked, which needs no maps.
 uint64_t perft(int depth) {
     const int base = move_top;
@@ -27,9 +28,8 @@ uint64_t perft(int depth) {
         make_move(move);
         if (depth == 1) {
             leaves += !king_left_attacked();
-        } else {
-            compute_attacks();
-            if (!mover_in_check()) leaves += perft(depth - 1);
+        } else if (compute_attacks_if_legal()) {
+            leaves += perft(depth - 1);
         }
         unmake_move();
     }

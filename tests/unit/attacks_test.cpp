@@ -81,6 +81,13 @@ void expect_maps_match_reference(const std::string& context) {
         EXPECT_EQ(maps[colour]->king, expected.king[colour]) << who << " king";
         for (int i = 0; i < 10; i++)
             EXPECT_EQ(maps[colour]->pawns[i], expected.pawns[colour][i]) << who << " pawns " << i;
+        uint64_t attacked = 0, more = 0;
+        for (int s = 0; s < 64; s++) {
+            if (expected.attacks[colour][s] != 0) attacked |= uint64_t(1) << s;
+            if (expected.attacks[colour][s] > expected.attacks[colour ^ 1][s]) more |= uint64_t(1) << s;
+        }
+        EXPECT_EQ(maps[colour]->attacked, attacked) << who << " attacked squares";
+        EXPECT_EQ(maps[colour]->more, more) << who << " squares attacked more often";
     }
 }
 
@@ -301,5 +308,56 @@ TEST(AttackMaps, BoardOnlyTestsAgreeWithTheMaps) {
     for (const auto& [fen, variant] : positions) {
         reset_engine(fen, variant);
         walk_king_tests(2, std::string(fen) + (variant ? " knightmate" : ""));
+    }
+}
+
+namespace {
+
+// Walks every pseudo-legal move to the given depth; after each make the
+// search's part of the maps must refuse exactly the moves the full maps
+// refuse, and otherwise give their sets, kings, pawns and pointers.
+void walk_search_maps(int depth, const std::string& context) {
+    const int base = move_top;
+    compute_attacks();
+    generate_moves(0);
+    for (int i = base; i < move_top; i++) {
+        const Move move = move_stack[i].move;
+        make_move(move);
+        const std::string here = context + " " + helpers::name_of(move);
+        const bool legal = compute_attacks_if_legal();
+        const AttackMaps white = white_maps, black = black_maps;
+        const AttackMaps* const side = side_maps;
+        compute_attacks();
+        ASSERT_EQ(legal, !mover_in_check()) << here;
+        if (legal) {
+            EXPECT_EQ(side, side_maps) << here;
+            for (const auto& [kept, full] : {std::pair{&white, &white_maps}, std::pair{&black, &black_maps}}) {
+                EXPECT_EQ(kept->attacked, full->attacked) << here;
+                EXPECT_EQ(kept->more, full->more) << here;
+                EXPECT_EQ(kept->king, full->king) << here;
+                EXPECT_EQ(std::memcmp(kept->pawns, full->pawns, sizeof kept->pawns), 0) << here;
+            }
+            if (depth > 1) walk_search_maps(depth - 1, here);
+        }
+        unmake_move();
+    }
+    move_top = base;
+}
+
+}  // namespace
+
+TEST(AttackMaps, SearchPartAgreesWithTheFullMaps) {
+    const std::pair<const char*, int> positions[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 0},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 0},
+        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 0},
+        {"8/8/8/8/8/8/8/R3K2R w KQ -", 0},     // no black king: a1 is looked at
+        {"8/8/8/8/8/8/1k6/R6R w - -", 0},      // no white king, and a1 attacked
+        {"Q6Q/1q4q1/2B2b2/3NN3/3nn3/2R2r2/1K4k1/Q6q b - -", 1},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
+    };
+    for (const auto& [fen, variant] : positions) {
+        reset_engine(fen, variant);
+        walk_search_maps(2, std::string(fen) + (variant ? " knightmate" : ""));
     }
 }

@@ -263,6 +263,18 @@ TEST(Evaluate, PawnStructureAndRookFiles) {
         prepare(c.fen);
         EXPECT_EQ(evaluate() - occupied_square_sum() - control_term() - noise(), c.terms);
     }
+    // The terms are kept from one evaluation to the next while pawns and
+    // rooks stay: neighbours in the table differ in the rooks alone, or in
+    // one side's pawns alone, so the other order and every pair of cases
+    // must give the same terms.
+    for (const Case& first : cases)
+        for (const Case& second : cases) {
+            SCOPED_TRACE(std::string(first.fen) + " then " + second.fen);
+            prepare(first.fen);
+            EXPECT_EQ(evaluate() - occupied_square_sum() - control_term() - noise(), first.terms);
+            prepare(second.fen);
+            EXPECT_EQ(evaluate() - occupied_square_sum() - control_term() - noise(), second.terms);
+        }
 }
 
 TEST(Evaluate, LeavesPositionAndGeneratorAlone) {
