@@ -264,11 +264,12 @@ judge_game() {
             if [ "$loser" = me ]; then flags="$flags protocol"; fi ;;
     esac
     # Protocol errors: what Ostrel said that XBoard cannot take, or that
-    # shows Ostrel did not understand XBoard.
+    # shows Ostrel did not understand XBoard. Its answer to `sd` is a plain
+    # line that XBoard passes over.
     if [ -f "$log" ]; then
         grep -a -E "^[0-9]+ <$me: " "$log" | sed -E "s/^[0-9]+ <$me: //; s/^ostrel> //" |
             grep -a -v -x -F -f "$banner" |
-            grep -a -v -E '^$|^-?[0-9]+ [-+]?[0-9]+ -?[0-9]+ -?[0-9]+ |^move [a-h][1-8][a-h][1-8](=?[QRBNMqrbnm])?$|^feature |^\[variant = [a-z]+\]$|^book:|^resign$|^computer mates$|^pong -?[0-9]+$' \
+            grep -a -v -E '^$|^-?[0-9]+ [-+]?[0-9]+ -?[0-9]+ -?[0-9]+ |^move [a-h][1-8][a-h][1-8](=?[QRBNMqrbnm])?$|^feature |^\[variant = [a-z]+\]$|^book:|^resign$|^computer mates$|^pong -?[0-9]+$|^maximum search depth is [0-9]+ plies$' \
             > "$dir/ostrel.unexpected"
         # Through polyglot: every UCI line Ostrel sent, and polyglot's own
         # complaints.
