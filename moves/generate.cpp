@@ -38,10 +38,11 @@ inline void push_targets(int from, Bitboard targets, const KeySquares& squares) 
     }
 }
 
-// The pieces of one code, each with its targets among the allowed squares.
+// The pieces on the given squares, all of one code, each with its targets
+// among the allowed squares.
 template <typename TargetsOf>
-inline void generate_piece(int piece, Bitboard allowed, const KeySquares& squares, TargetsOf targets_of) {
-    for (Bitboard from = squares_holding(piece); from; from &= from - 1) {
+inline void generate_piece(Bitboard pieces, Bitboard allowed, const KeySquares& squares, TargetsOf targets_of) {
+    for (Bitboard from = pieces; from; from &= from - 1) {
         const int s = __builtin_ctzll(from);
         push_targets(s, targets_of(s) & allowed, squares);
     }
@@ -143,23 +144,26 @@ void generate_moves(uint16_t threshold) {
     // A move to an empty square has a base of at most QUIET_KEY; above it,
     // only captures can pass.
     const bool captures_only = threshold > QUIET_KEY;
-    const Bitboard occupied = occupied_squares();
-    const Bitboard own = white ? white_squares() : occupied & ~white_squares();
+    const PieceSets& sets = piece_sets;
+    const int colour = white ? 0 : 1;
+    const Bitboard occupied = ~sets.of[EMPTY][0];
+    const Bitboard white_pieces = sets.of[WHITE_KING][0] | sets.of[WHITE_QUEEN][0] | sets.of[WHITE_ROOK][0] |
+                                  sets.of[WHITE_BISHOP][0] | sets.of[WHITE_KNIGHT][0] | sets.of[WHITE_PAWN][0];
+    const Bitboard own = white ? white_pieces : occupied & ~white_pieces;
     const Bitboard allowed = captures_only ? occupied & ~own : ~own;
-    const int first = white ? WHITE_KING : BLACK_KING;
     const SquareSets& king_squares = knightmate ? JUMP_SQUARES : STEP_SQUARES;
     const SquareSets& knight_squares = knightmate ? STEP_SQUARES : JUMP_SQUARES;
     const KeySquares squares = key_squares(occupied);
-    generate_piece(first, allowed, squares, [&](int s) { return king_squares.of[s]; });
-    generate_piece(first + (WHITE_QUEEN - WHITE_KING), allowed, squares,
+    generate_piece(sets.of[WHITE_KING][colour], allowed, squares, [&](int s) { return king_squares.of[s]; });
+    generate_piece(sets.of[WHITE_QUEEN][colour], allowed, squares,
                    [&](int s) { return straight_targets(s, occupied) | diagonal_targets(s, occupied); });
-    generate_piece(first + (WHITE_ROOK - WHITE_KING), allowed, squares,
+    generate_piece(sets.of[WHITE_ROOK][colour], allowed, squares,
                    [&](int s) { return straight_targets(s, occupied); });
-    generate_piece(first + (WHITE_BISHOP - WHITE_KING), allowed, squares,
+    generate_piece(sets.of[WHITE_BISHOP][colour], allowed, squares,
                    [&](int s) { return diagonal_targets(s, occupied); });
-    generate_piece(first + (WHITE_KNIGHT - WHITE_KING), allowed, squares,
+    generate_piece(sets.of[WHITE_KNIGHT][colour], allowed, squares,
                    [&](int s) { return knight_squares.of[s]; });
-    for (Bitboard from = squares_holding(first + (WHITE_PAWN - WHITE_KING)); from; from &= from - 1)
+    for (Bitboard from = sets.of[WHITE_PAWN][colour]; from; from &= from - 1)
         generate_pawn(__builtin_ctzll(from), white, captures_only);
     generate_castling(white);
     if (!captures_only) generate_en_passant(white);

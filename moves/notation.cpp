@@ -55,6 +55,7 @@ void put_disambiguation(char*& out, Move move) {
     int ranks = 0;  // 2 for a rival on the same rank, 1 for any other rival
     int files = 0;  // 1 when a rival stands on the same file
     const int base = move_top;
+    compute_attacks();
     generate_moves(0);
     while (move_top > base) {
         const Move rival = move_stack[--move_top].move;

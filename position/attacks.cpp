@@ -20,6 +20,7 @@
 AttackMaps white_maps, black_maps;
 AttackMaps* side_maps = &white_maps;
 AttackMaps* xside_maps = &black_maps;
+PieceSets piece_sets;
 
 namespace {
 
@@ -39,23 +40,36 @@ struct Movers {
     Bitboard kings[2];      // the king-coded pieces, whatever they move like
 };
 
-// The squares of the white code and of its black counterpart.
+// The squares of each kind, both colours at once.
 template <int WHITE_CODE>
 inline BitboardPair both_colours(const BoardPlanes& planes) {
     return BitboardPair{squares_of<WHITE_CODE>(planes), squares_of<WHITE_CODE + BLACK_OFFSET>(planes)};
 }
 
-Movers movers_of(const BoardPlanes& planes) {
-    const BitboardPair queens = both_colours<WHITE_QUEEN>(planes);
-    const BitboardPair kings = both_colours<WHITE_KING>(planes);
-    const BitboardPair knights = both_colours<WHITE_KNIGHT>(planes);
+PieceSets sets_of(const BoardPlanes& planes) {
+    const Bitboard empty = squares_of<EMPTY>(planes);
+    PieceSets sets;
+    sets.of[EMPTY] = BitboardPair{empty, empty};
+    sets.of[WHITE_KING] = both_colours<WHITE_KING>(planes);
+    sets.of[WHITE_QUEEN] = both_colours<WHITE_QUEEN>(planes);
+    sets.of[WHITE_ROOK] = both_colours<WHITE_ROOK>(planes);
+    sets.of[WHITE_BISHOP] = both_colours<WHITE_BISHOP>(planes);
+    sets.of[WHITE_KNIGHT] = both_colours<WHITE_KNIGHT>(planes);
+    sets.of[WHITE_PAWN] = both_colours<WHITE_PAWN>(planes);
+    return sets;
+}
+
+Movers movers_of(const PieceSets& sets) {
+    const BitboardPair queens = sets.of[WHITE_QUEEN];
+    const BitboardPair kings = sets.of[WHITE_KING];
+    const BitboardPair knights = sets.of[WHITE_KNIGHT];
     Movers movers;
-    movers.straight = both_colours<WHITE_ROOK>(planes) | queens;
-    movers.diagonal = both_colours<WHITE_BISHOP>(planes) | queens;
+    movers.straight = sets.of[WHITE_ROOK] | queens;
+    movers.diagonal = sets.of[WHITE_BISHOP] | queens;
     movers.steppers = knightmate ? knights : kings;
     movers.jumpers = knightmate ? kings : knights;
-    movers.pawns[0] = squares_of<WHITE_PAWN>(planes);
-    movers.pawns[1] = squares_of<BLACK_PAWN>(planes);
+    movers.pawns[0] = sets.of[WHITE_PAWN][0];
+    movers.pawns[1] = sets.of[WHITE_PAWN][1];
     movers.kings[0] = kings[0];
     movers.kings[1] = kings[1];
     return movers;
@@ -162,14 +176,14 @@ void point_maps() {
 // The sixteen direction sets of both colours for the current board, and
 // the movers they come from.
 struct DirectionSets {
+    PieceSets pieces;
     Movers movers;
     BitboardPair sets[16];
 };
 inline void find_direction_sets(DirectionSets& found) {
-    const BoardPlanes planes = board_planes();
-    found.movers = movers_of(planes);
-    const Bitboard empty = squares_of<EMPTY>(planes);
-    add_directions(found.movers, BitboardPair{empty, empty}, found.sets, std::make_integer_sequence<int, 8>());
+    found.pieces = sets_of(board_planes());
+    found.movers = movers_of(found.pieces);
+    add_directions(found.movers, found.pieces.of[EMPTY], found.sets, std::make_integer_sequence<int, 8>());
 }
 
 // The squares of each colour that at least one set holds.
@@ -194,12 +208,14 @@ inline void record_more(const CountPlanes& counts) {
     black_maps.more = more[1];
 }
 
-// Every field but the counts, from the sets of the current board.
+// Every field of the maps but the counts, and the piece sets, from what
+// was found on the current board.
 inline void record_sets(const DirectionSets& found, BitboardPair attacked, const CountPlanes& counts) {
     white_maps.attacked = attacked[0];
     black_maps.attacked = attacked[1];
     record_more(counts);
     fill_pawns_and_kings(found.movers);
+    piece_sets = found.pieces;
 }
 
 }  // namespace

@@ -59,6 +59,17 @@ inline constexpr DirectionTable JUMP_DIRECTIONS = list_directions(detail::JUMP_F
 // in lane 1), so that one instruction steps or fills both.
 using BitboardPair = uint64_t __attribute__((vector_size(16)));
 
+// The squares of every piece kind on the board of the last compute_attacks
+// or successful compute_attacks_if_legal, written with the maps and, like
+// them, describing the current position only while its board stays as it
+// was. of[WHITE_ROOK] holds White's rooks in lane 0 and Black's in lane 1;
+// of[EMPTY] the empty squares in both lanes.
+constexpr int PIECE_KINDS = WHITE_PAWN + 1;  // EMPTY and the six kinds
+struct PieceSets {
+    BitboardPair of[PIECE_KINDS];
+};
+extern PieceSets piece_sets;
+
 // The steps below work on a Bitboard and on a BitboardPair alike.
 template <int OFFSET, typename Squares>
 inline Squares shift_squares(Squares squares) {
@@ -210,17 +221,4 @@ inline Bitboard straight_targets(int square, Bitboard occupied) {
 inline Bitboard diagonal_targets(int square, Bitboard occupied) {
     return ray_to_blocker<1>(square, occupied) | ray_to_blocker<3>(square, occupied) |
            ray_to_blocker<5>(square, occupied) | ray_to_blocker<7>(square, occupied);
-}
-
-// The squares holding White's pieces (codes WHITE_KING..WHITE_PAWN).
-inline Bitboard white_squares() {
-    const __m128i first = _mm_set1_epi8(char(WHITE_KING)), last = _mm_set1_epi8(char(WHITE_PAWN - WHITE_KING));
-    Bitboard found = 0;
-    for (int i = 0; i < 4; i++) {
-        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
-        const __m128i offset = _mm_sub_epi8(squares, first);  // EMPTY wraps to 255
-        const __m128i white = _mm_cmpeq_epi8(_mm_min_epu8(offset, last), offset);
-        found |= Bitboard(uint32_t(_mm_movemask_epi8(white))) << (16 * i);
-    }
-    return found;
 }

@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "position/position.h"
-#include "position/rays.h"
+#include "position/bitboards.h"
 
 namespace {
 
@@ -101,6 +100,11 @@ void check_attack_sets() {
     const AttackMaps white = recount_maps(true), black = recount_maps(false);
     if (!same_sets(white_maps, white, black)) report_broken_state("White's attack sets differ from a recount");
     if (!same_sets(black_maps, black, white)) report_broken_state("Black's attack sets differ from a recount");
+    for (int kind = EMPTY; kind <= WHITE_PAWN; kind++) {
+        const int black_code = kind == EMPTY ? EMPTY : kind + BLACK_OFFSET;
+        if (piece_sets.of[kind][0] != squares_holding(kind) || piece_sets.of[kind][1] != squares_holding(black_code))
+            report_broken_state("the piece sets differ from the board");
+    }
     check_pointers();
 }
 

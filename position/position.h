@@ -311,8 +311,9 @@ void compute_attacks();
 // move of the search: returns false, when the move left the mover's king
 // attacked (mover_in_check), with the maps left unfinished. Otherwise it
 // points side_maps and xside_maps, and writes every field of both maps but
-// the counts: attacked, more, king and pawns, which is all that the
-// generator, the evaluation and the check tests read. Checking builds
+// the counts: attacked, more, king and pawns, and the piece sets
+// (position/bitboards.h), which is all that the generator, the evaluation
+// and the check tests read. Checking builds
 // compare those fields with a recount and fill the counts with
 // STALE_COUNT, so that a count read after this call shows.
 bool compute_attacks_if_legal();
@@ -332,8 +333,9 @@ bool king_left_attacked();
 [[noreturn]] void report_broken_state(const char* what);
 
 // Recounts both maps square by square and stops the program when the
-// records or the pointers differ. Builds with OSTREL_CHECK_STATE (the
-// sanitizer build and the fuzz targets) run it after every compute_attacks.
+// records, the piece sets or the pointers differ. Builds with
+// OSTREL_CHECK_STATE (the sanitizer build and the fuzz targets) run it
+// after every compute_attacks.
 void check_attack_maps();
 // The same for the fields compute_attacks_if_legal writes; the counts are
 // not compared.

@@ -134,8 +134,9 @@ int file_terms_of_maps(const AttackMaps& white, const AttackMaps& black) {
     FileInputs now;
     std::memcpy(&now.white_pawns, white.pawns + 1, 8);
     std::memcpy(&now.black_pawns, black.pawns + 1, 8);
-    now.white_rooks = squares_holding(WHITE_ROOK);
-    now.black_rooks = squares_holding(BLACK_ROOK);
+    const BitboardPair rooks = piece_sets.of[WHITE_ROOK];
+    now.white_rooks = rooks[0];
+    now.black_rooks = rooks[1];
     if (now.white_pawns != file_inputs.white_pawns || now.black_pawns != file_inputs.black_pawns ||
         now.white_rooks != file_inputs.white_rooks || now.black_rooks != file_inputs.black_rooks) {
         file_inputs = now;

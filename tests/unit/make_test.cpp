@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "board_helpers.h"
+#include "position/bitboards.h"
 #include "test_support.h"
 
 using helpers::mv;
@@ -244,3 +245,48 @@ INSTANTIATE_TEST_SUITE_P(
                     std::make_pair("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1)));
 
 }  // namespace
+
+// The piece sets that both compute functions write match the board after
+// every move, two plies deep through castling, en passant, promotions and
+// captures, and after a board written square by square.
+TEST(PieceSets, MatchTheBoardAfterEveryComputation) {
+    const auto expect_sets_match = [](const std::string& context) {
+        const auto squares_with = [](int piece) {
+            Bitboard found = 0;
+            for (int s = 0; s < 64; s++)
+                if (position.board[s] == piece) found |= Bitboard(1) << s;
+            return found;
+        };
+        for (int piece = WHITE_KING; piece <= WHITE_PAWN; piece++) {
+            ASSERT_EQ(piece_sets.of[piece][0], squares_with(piece)) << context << ", piece code " << piece;
+            ASSERT_EQ(piece_sets.of[piece][1], squares_with(piece + BLACK_OFFSET)) << context << ", piece code " << piece;
+        }
+        ASSERT_EQ(piece_sets.of[EMPTY][0], squares_with(EMPTY)) << context;
+        ASSERT_EQ(piece_sets.of[EMPTY][1], squares_with(EMPTY)) << context;
+    };
+    const char* const fens[] = {
+        "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
+        "r3k2r/1P4P1/8/2pP4/8/8/1p4p1/R3K2R w KQkq c6",
+        "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - -",
+    };
+    for (const char* fen : fens) {
+        reset_engine(fen);
+        compute_attacks();
+        expect_sets_match(fen);
+        for (const Move first : helpers::generated_moves()) {
+            make_move(first);
+            compute_attacks();
+            expect_sets_match(std::string(fen) + " after " + std::to_string(first));
+            for (const Move second : helpers::generated_moves()) {
+                make_move(second);
+                if (compute_attacks_if_legal()) expect_sets_match(std::string(fen) + " after two moves");
+                unmake_move();
+            }
+            unmake_move();
+        }
+    }
+    position.board[sq("e4")] = WHITE_QUEEN;
+    position.board[sq("a1")] = EMPTY;
+    compute_attacks();
+    expect_sets_match("a board written square by square");
+}
