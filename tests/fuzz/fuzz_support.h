@@ -14,6 +14,7 @@
 #include "shell/analysis.h"
 #include "shell/input.h"
 #include "shell/settings.h"
+#include "tests/start_settings.h"
 
 // `new` seeds the generator from the calendar time; a fixed time makes every
 // input replay the same way. The program's own tests pin it to the same
@@ -64,20 +65,7 @@ inline void reset_engine_state(const char* fen = START_FEN, int variant_knightma
     if (slot_table_used) clear_slot_table();
     slot_table_used = false;
     std::memset(history_table, 0, sizeof history_table);
-    max_depth = START_MAX_DEPTH;
-    time_budget = START_TIME_BUDGET;
-    post_thinking = 1;
-    computer_side[0] = computer_side[1] = 0;
-    last_root_score = 0;
-    xboard_mode = 0;
-    book_enabled = 1;
-    book_option = 0;
-    clock_centiseconds = 0;
-    increment_seconds = 0;
-    hard_time_limit = START_TIME_BUDGET;
-    search_listener = nullptr;
-    analysis_mode = false;
-    input_reset();
+    reset_start_settings();
 }
 
 // Copies the bytes of the game that make and unmake must restore.

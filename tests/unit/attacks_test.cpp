@@ -294,18 +294,23 @@ void walk_king_tests(int depth, const std::string& context) {
 
 }  // namespace
 
+// Positions whose moves two plies deep exercise the king tests and the
+// search's part of the maps: castling, en passant and promotions, sides
+// without a king, crowded sliders, both variants.
+constexpr std::pair<const char*, int> WALKED_POSITIONS[] = {
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 0},
+    {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 0},
+    {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 0},
+    {"8/8/8/8/8/8/8/R3K2R w KQ -", 0},     // no black king: a1 is looked at
+    {"8/8/8/8/8/8/1k6/R6R w - -", 0},      // no white king, and a1 attacked
+    {"r3k2r/8/8/3K4/8/8/8/8 b kq -", 0},   // no black pieces but king and rooks
+    {"Q6Q/1q4q1/2B2b2/3NN3/3nn3/2R2r2/1K4k1/Q6q b - -", 1},
+    {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1},
+};
+
 TEST(AttackMaps, BoardOnlyTestsAgreeWithTheMaps) {
-    const std::pair<const char*, int> positions[] = {
-        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 0},
-        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 0},
-        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 0},
-        {"8/8/8/8/8/8/8/R3K2R w KQ -", 0},         // no black king: a1 is looked at
-        {"r3k2r/8/8/3K4/8/8/8/8 b kq -", 0},      // no black pieces but king and rooks
-        {"Q6Q/1q4q1/2B2b2/3NN3/3nn3/2R2r2/1K4k1/Q6q b - -", 1},
-        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
-        {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1},
-    };
-    for (const auto& [fen, variant] : positions) {
+    for (const auto& [fen, variant] : WALKED_POSITIONS) {
         reset_engine(fen, variant);
         walk_king_tests(2, std::string(fen) + (variant ? " knightmate" : ""));
     }
@@ -347,16 +352,7 @@ void walk_search_maps(int depth, const std::string& context) {
 }  // namespace
 
 TEST(AttackMaps, SearchPartAgreesWithTheFullMaps) {
-    const std::pair<const char*, int> positions[] = {
-        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 0},
-        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 0},
-        {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -", 0},
-        {"8/8/8/8/8/8/8/R3K2R w KQ -", 0},     // no black king: a1 is looked at
-        {"8/8/8/8/8/8/1k6/R6R w - -", 0},      // no white king, and a1 attacked
-        {"Q6Q/1q4q1/2B2b2/3NN3/3nn3/2R2r2/1K4k1/Q6q b - -", 1},
-        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 1},
-    };
-    for (const auto& [fen, variant] : positions) {
+    for (const auto& [fen, variant] : WALKED_POSITIONS) {
         reset_engine(fen, variant);
         walk_search_maps(2, std::string(fen) + (variant ? " knightmate" : ""));
     }

@@ -14,6 +14,7 @@
 #include "shell/analysis.h"
 #include "shell/input.h"
 #include "shell/settings.h"
+#include "tests/start_settings.h"
 
 // The state start-up leaves: keys drawn from state 1, normal chess, the
 // start position (or fen), empty tables, default settings.
@@ -26,31 +27,7 @@ inline void reset_engine(const char* fen = START_FEN, int variant_knightmate = 0
     book_count = 0;
     clear_slot_table();
     std::memset(history_table, 0, sizeof history_table);
-    max_depth = START_MAX_DEPTH;
-    time_budget = START_TIME_BUDGET;
-    post_thinking = 1;
-    computer_side[0] = computer_side[1] = 0;
-    last_root_score = 0;
-    xboard_mode = 0;
-    book_enabled = 1;
-    book_option = 0;
-    clock_centiseconds = 0;
-    increment_seconds = 0;
-    variant_name = "normal";
-    start_game_record();
-    moves_per_session = 0;
-    move_time_mode = 0;
-    move_time_ms = START_TIME_BUDGET;
-    depth_from_sd = 0;
-    hard_time_limit = START_TIME_BUDGET;
-    least_search_time = 0;
-    search_clock = wall_clock_ms;
-    time_origin = NO_TIME_ORIGIN;
-    search_listener = nullptr;
-    search_stop = SEARCH_GOES_ON;
-    analysis_mode = false;
-    input_reader = read_standard_input;
-    input_reset();
+    reset_start_settings();
 }
 
 // What action writes on standard output.
