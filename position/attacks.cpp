@@ -20,7 +20,6 @@
 AttackMaps white_maps, black_maps;
 AttackMaps* side_maps = &white_maps;
 AttackMaps* xside_maps = &black_maps;
-PieceSets piece_sets;
 
 namespace {
 
@@ -39,25 +38,6 @@ struct Movers {
     Bitboard pawns[2];
     Bitboard kings[2];      // the king-coded pieces, whatever they move like
 };
-
-// The squares of each kind, both colours at once.
-template <int WHITE_CODE>
-inline BitboardPair both_colours(const BoardPlanes& planes) {
-    return BitboardPair{squares_of<WHITE_CODE>(planes), squares_of<WHITE_CODE + BLACK_OFFSET>(planes)};
-}
-
-PieceSets sets_of(const BoardPlanes& planes) {
-    const Bitboard empty = squares_of<EMPTY>(planes);
-    PieceSets sets;
-    sets.of[EMPTY] = BitboardPair{empty, empty};
-    sets.of[WHITE_KING] = both_colours<WHITE_KING>(planes);
-    sets.of[WHITE_QUEEN] = both_colours<WHITE_QUEEN>(planes);
-    sets.of[WHITE_ROOK] = both_colours<WHITE_ROOK>(planes);
-    sets.of[WHITE_BISHOP] = both_colours<WHITE_BISHOP>(planes);
-    sets.of[WHITE_KNIGHT] = both_colours<WHITE_KNIGHT>(planes);
-    sets.of[WHITE_PAWN] = both_colours<WHITE_PAWN>(planes);
-    return sets;
-}
 
 Movers movers_of(const PieceSets& sets) {
     const BitboardPair queens = sets.of[WHITE_QUEEN];
@@ -176,14 +156,12 @@ void point_maps() {
 // The sixteen direction sets of both colours for the current board, and
 // the movers they come from.
 struct DirectionSets {
-    PieceSets pieces;
     Movers movers;
     BitboardPair sets[16];
 };
 inline void find_direction_sets(DirectionSets& found) {
-    found.pieces = sets_of(board_planes());
-    found.movers = movers_of(found.pieces);
-    add_directions(found.movers, found.pieces.of[EMPTY], found.sets, std::make_integer_sequence<int, 8>());
+    found.movers = movers_of(piece_sets);
+    add_directions(found.movers, piece_sets.of[EMPTY], found.sets, std::make_integer_sequence<int, 8>());
 }
 
 // The squares of each colour that at least one set holds.
@@ -208,14 +186,13 @@ inline void record_more(const CountPlanes& counts) {
     black_maps.more = more[1];
 }
 
-// Every field of the maps but the counts, and the piece sets, from what
-// was found on the current board.
+// Every field of the maps but the counts, from what was found on the
+// current board.
 inline void record_sets(const DirectionSets& found, BitboardPair attacked, const CountPlanes& counts) {
     white_maps.attacked = attacked[0];
     black_maps.attacked = attacked[1];
     record_more(counts);
     fill_pawns_and_kings(found.movers);
-    piece_sets = found.pieces;
 }
 
 }  // namespace

@@ -59,16 +59,21 @@ inline constexpr DirectionTable JUMP_DIRECTIONS = list_directions(detail::JUMP_F
 // in lane 1), so that one instruction steps or fills both.
 using BitboardPair = uint64_t __attribute__((vector_size(16)));
 
-// The squares of every piece kind on the board of the last compute_attacks
-// or successful compute_attacks_if_legal, written with the maps and, like
-// them, describing the current position only while its board stays as it
-// was. of[WHITE_ROOK] holds White's rooks in lane 0 and Black's in lane 1;
+// The squares of every piece kind on the current board, kept square by
+// square by the FEN reader, make_move and unmake_move (position/make.cpp).
+// of[WHITE_ROOK] holds White's rooks in lane 0 and Black's in lane 1;
 // of[EMPTY] the empty squares in both lanes.
 constexpr int PIECE_KINDS = WHITE_PAWN + 1;  // EMPTY and the six kinds
 struct PieceSets {
     BitboardPair of[PIECE_KINDS];
 };
 extern PieceSets piece_sets;
+
+// piece_sets as 14 words, kind by kind, White's word before Black's;
+// PIECE_SET_WORD[p] is the word that holds the squares of piece code p.
+// EMPTY is kept in word 0, and make_move and unmake_move copy it to word 1.
+inline Bitboard* piece_set_words() { return reinterpret_cast<Bitboard*>(piece_sets.of); }
+constexpr uint8_t PIECE_SET_WORD[PIECE_CODES] = {0, 2, 4, 6, 8, 10, 12, 3, 5, 7, 9, 11, 13};
 
 // The steps below work on a Bitboard and on a BitboardPair alike.
 template <int OFFSET, typename Squares>
@@ -121,39 +126,6 @@ inline Bitboard squares_changed_since(const uint8_t* copy) {
         changed |= Bitboard(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(now, then)))) << (16 * i);
     }
     return ~changed;
-}
-
-// The four low bits of every square byte as four sets (bit k of byte s is
-// bit 7 of it after a shift by 7 - k), and the squares whose byte is a
-// piece code or EMPTY; bytes above the last code hold no piece.
-struct BoardPlanes {
-    Bitboard bit[4];
-    Bitboard coded;
-};
-inline BoardPlanes board_planes() {
-    BoardPlanes planes = {};
-    const __m128i last_code = _mm_set1_epi8(char(PIECE_CODES - 1));
-    for (int i = 0; i < 4; i++) {
-        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
-        const auto top_bits = [](__m128i bytes) { return Bitboard(uint32_t(_mm_movemask_epi8(bytes))); };
-        planes.bit[0] |= top_bits(_mm_slli_epi64(squares, 7)) << (16 * i);
-        planes.bit[1] |= top_bits(_mm_slli_epi64(squares, 6)) << (16 * i);
-        planes.bit[2] |= top_bits(_mm_slli_epi64(squares, 5)) << (16 * i);
-        planes.bit[3] |= top_bits(_mm_slli_epi64(squares, 4)) << (16 * i);
-        planes.coded |= top_bits(_mm_cmpeq_epi8(_mm_subs_epu8(squares, last_code), _mm_setzero_si128())) << (16 * i);
-    }
-    return planes;
-}
-
-// The squares holding the piece code PIECE (EMPTY: the empty squares).
-template <int PIECE>
-inline Bitboard squares_of(const BoardPlanes& planes) {
-    Bitboard found = planes.coded;
-    found &= PIECE & 1 ? planes.bit[0] : ~planes.bit[0];
-    found &= PIECE & 2 ? planes.bit[1] : ~planes.bit[1];
-    found &= PIECE & 4 ? planes.bit[2] : ~planes.bit[2];
-    found &= PIECE & 8 ? planes.bit[3] : ~planes.bit[3];
-    return found;
 }
 
 // Byte f of the result is the number of set bits in byte f of squares: how

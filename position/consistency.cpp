@@ -100,12 +100,19 @@ void check_attack_sets() {
     const AttackMaps white = recount_maps(true), black = recount_maps(false);
     if (!same_sets(white_maps, white, black)) report_broken_state("White's attack sets differ from a recount");
     if (!same_sets(black_maps, black, white)) report_broken_state("Black's attack sets differ from a recount");
+    check_pointers();
+}
+
+void check_board_state() {
     for (int kind = EMPTY; kind <= WHITE_PAWN; kind++) {
         const int black_code = kind == EMPTY ? EMPTY : kind + BLACK_OFFSET;
         if (piece_sets.of[kind][0] != squares_holding(kind) || piece_sets.of[kind][1] != squares_holding(black_code))
             report_broken_state("the piece sets differ from the board");
     }
-    check_pointers();
+    uint32_t keys = 0;
+    for (int s = 0; s < 64; s++)
+        if (position.board[s] != EMPTY) keys ^= zobrist_key(position.board[s], s);
+    if (keys != board_keys) report_broken_state("the kept hash keys differ from the board's");
 }
 
 void check_attack_maps() {

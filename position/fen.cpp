@@ -161,6 +161,7 @@ bool read_fen(const char* text) {
         if (c >= 'a' && c <= 'h') position.ep_square = uint8_t((c - 'a') * 8 + (ply == 0 ? 4 : 3));
     }
 
+    refresh_board_state();
     reset_stacks();
     return true;
 }

@@ -4,20 +4,58 @@
 // taking a move back needs no knowledge of what kind of move it was.
 #include <cassert>
 
-#include "position/position.h"
+#include "position/bitboards.h"
 
 uint8_t undo_stack[UNDO_STACK_SIZE];
 int undo_top;
+uint32_t board_keys;
+uint32_t square_keys[PIECE_CODES][64];
+PieceSets piece_sets;
+
+void refresh_board_state() {
+    for (int s = 0; s < 64; s++) {
+        square_keys[EMPTY][s] = 0;
+        for (int piece = WHITE_KING; piece < PIECE_CODES; piece++) square_keys[piece][s] = zobrist_key(piece, s);
+    }
+    piece_sets = PieceSets{};
+    board_keys = 0;
+    for (int s = 0; s < 64; s++) {
+        const int piece = position.board[s];
+        piece_set_words()[PIECE_SET_WORD[piece]] |= Bitboard(1) << s;
+        board_keys ^= square_keys[piece][s];
+    }
+    piece_set_words()[1] = piece_set_words()[0];
+}
 
 namespace {
+
+// The square changed from piece before to piece after: the kept keys and
+// sets follow. The empty squares are kept in lane 0 only until the move is
+// made or taken back (finish_board_change).
+inline void note_square_change(int square, int before, int after) {
+    const Bitboard bit = Bitboard(1) << square;
+    Bitboard* const words = piece_set_words();
+    words[PIECE_SET_WORD[before]] ^= bit;
+    words[PIECE_SET_WORD[after]] ^= bit;
+    board_keys ^= square_keys[before][square] ^ square_keys[after][square];
+}
+
+inline void finish_board_change() {
+    piece_set_words()[1] = piece_set_words()[0];
+#ifdef OSTREL_CHECK_STATE
+    check_board_state();
+#endif
+}
 
 // Records the old value of byte index, then writes the new one.
 inline void change_byte(uint8_t*& top, int index, int value) {
     uint8_t* bytes = position_bytes();
-    top[0] = bytes[index];
+    const int old = bytes[index];
+    top[0] = uint8_t(old);
     top[1] = uint8_t(index);
     top += 2;
     bytes[index] = uint8_t(value);
+    if (index < 64) note_square_change(index, old, value);
 }
 
 constexpr Move WHITE_SHORT_ROOK = make_plain(H1, F1);
@@ -91,6 +129,7 @@ void make_move(Move move) {
         change_byte(top, CASTLE_FLAGS_INDEX, position.castle_flags & ~lost_rights);
 
     undo_top = int(top - undo_stack);
+    finish_board_change();
 }
 
 void unmake_move() {
@@ -98,9 +137,12 @@ void unmake_move() {
     uint8_t* const bytes = position_bytes();
     int top = undo_top;
     while (int8_t(undo_stack[top - 1]) >= 0) {
-        bytes[undo_stack[top - 1]] = undo_stack[top - 2];
+        const int index = undo_stack[top - 1], old = undo_stack[top - 2];
+        if (index < 64) note_square_change(index, bytes[index], old);
+        bytes[index] = uint8_t(old);
         top -= 2;
     }
     undo_top = top - 1;
     ply--;
+    finish_board_change();
 }

@@ -8,9 +8,10 @@
 // (`position_bytes`): the undo stack restores a changed byte by its index,
 // squares and state bytes alike. Only the FEN reader, `make_move` and
 // `unmake_move` change it. `ply` counts half-moves; its lowest bit is the
-// side to move (0 white). Derived state (the hash, the attack maps) is
-// recomputed from the board whenever it is needed, never updated move by
-// move.
+// side to move (0 white). The same three keep what is derived from the
+// board square by square (the hash keys of the pieces, the piece sets of
+// position/bitboards.h); the attack maps are rebuilt from the board when
+// they are needed.
 #pragma once
 
 #include <emmintrin.h>
@@ -222,13 +223,24 @@ inline uint32_t zobrist_key(int piece, int square) {
 // XOR of the keys of every piece on the board, then XOR 1 when white is to
 // move. Castling rights and the en passant square are not part of it.
 uint32_t position_hash();
-// The same value, kept for the board it was last taken for and brought up
-// to date on the squares that changed since, so that a search, whose
-// positions differ by a move or two, hashes a few squares a node. It holds
-// while zobrist_keys stay as they were at the last forget_kept_hash, which
-// init_keys and the start of every search run.
-uint32_t kept_position_hash();
-void forget_kept_hash();
+
+// What the FEN reader, make_move and unmake_move keep with the board as
+// its squares change: board_keys is the XOR of the keys of every piece on
+// it, taken from square_keys (zobrist_key as the last refresh_board_state
+// found it, and 0 for EMPTY, so that a changed square is two lookups
+// whatever it held), and piece_sets (position/bitboards.h).
+extern uint32_t board_keys;
+extern uint32_t square_keys[PIECE_CODES][64];
+// Takes the keys afresh from zobrist_keys and the sets and board_keys from
+// the board. init_keys, the FEN reader and the start of every search run
+// it; code that writes the board directly must run it after.
+void refresh_board_state();
+// Checking builds: stops the program when board_keys or piece_sets differ
+// from a recomputation from the board.
+void check_board_state();
+
+// position_hash from the kept keys, so that a search hashes nothing.
+inline uint32_t kept_position_hash() { return side_to_move() == 0 ? board_keys ^ 1 : board_keys; }
 
 // hash_history[i]: the hash of the position that stood at ply i when the
 // entry was last written (the game's positions and the current search path).
@@ -311,11 +323,11 @@ void compute_attacks();
 // move of the search: returns false, when the move left the mover's king
 // attacked (mover_in_check), with the maps left unfinished. Otherwise it
 // points side_maps and xside_maps, and writes every field of both maps but
-// the counts: attacked, more, king and pawns, and the piece sets
-// (position/bitboards.h), which is all that the generator, the evaluation
-// and the check tests read. Checking builds
-// compare those fields with a recount and fill the counts with
-// STALE_COUNT, so that a count read after this call shows.
+// the counts: attacked, more, king and pawns, which with the piece sets
+// (position/bitboards.h) is all that the generator, the evaluation and the
+// check tests read. Checking builds compare those fields with a recount
+// and fill the counts with STALE_COUNT, so that a count read after this
+// call shows.
 bool compute_attacks_if_legal();
 constexpr uint8_t STALE_COUNT = 0xA5;
 
@@ -333,7 +345,7 @@ bool king_left_attacked();
 [[noreturn]] void report_broken_state(const char* what);
 
 // Recounts both maps square by square and stops the program when the
-// records, the piece sets or the pointers differ. Builds with
+// records or the pointers differ. Builds with
 // OSTREL_CHECK_STATE (the sanitizer build and the fuzz targets) run it
 // after every compute_attacks.
 void check_attack_maps();

@@ -187,7 +187,7 @@ int piece_square_sum() {
 void forget_kept_terms() {
     std::memset(summed_board, EMPTY, sizeof summed_board);
     square_sum = 0;
-    forget_kept_hash();
+    refresh_board_state();
 }
 
 int evaluate() {

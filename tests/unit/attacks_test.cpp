@@ -217,6 +217,7 @@ TEST(AttackMaps, PawnsOnTheLastRankStayInsideTheMaps) {
     position.board[sq("h8")] = WHITE_PAWN;
     position.board[sq("b1")] = BLACK_PAWN;
     position.board[sq("a1")] = BLACK_PAWN;
+    refresh_board_state();
     compute_attacks();
     EXPECT_EQ(white_maps.king, sq("e1"));
     EXPECT_EQ(black_maps.king, sq("e8"));

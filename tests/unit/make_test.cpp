@@ -246,10 +246,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 }  // namespace
 
-// The piece sets that both compute functions write match the board after
-// every move, two plies deep through castling, en passant, promotions and
-// captures, and after a board written square by square.
-TEST(PieceSets, MatchTheBoardAfterEveryComputation) {
+// The piece sets and the hash keys that make and unmake keep match the
+// board after every move and every take-back, two plies deep through
+// castling, en passant, promotions and captures, and after a board written
+// square by square and refreshed.
+TEST(PieceSets, MatchTheBoardAfterEveryMoveAndTakeBack) {
     const auto expect_sets_match = [](const std::string& context) {
         const auto squares_with = [](int piece) {
             Bitboard found = 0;
@@ -263,6 +264,7 @@ TEST(PieceSets, MatchTheBoardAfterEveryComputation) {
         }
         ASSERT_EQ(piece_sets.of[EMPTY][0], squares_with(EMPTY)) << context;
         ASSERT_EQ(piece_sets.of[EMPTY][1], squares_with(EMPTY)) << context;
+        ASSERT_EQ(kept_position_hash(), position_hash()) << context;
     };
     const char* const fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
@@ -271,22 +273,24 @@ TEST(PieceSets, MatchTheBoardAfterEveryComputation) {
     };
     for (const char* fen : fens) {
         reset_engine(fen);
-        compute_attacks();
         expect_sets_match(fen);
         for (const Move first : helpers::generated_moves()) {
             make_move(first);
+            const std::string after_first = std::string(fen) + " after " + std::to_string(first);
+            expect_sets_match(after_first);
             compute_attacks();
-            expect_sets_match(std::string(fen) + " after " + std::to_string(first));
             for (const Move second : helpers::generated_moves()) {
                 make_move(second);
-                if (compute_attacks_if_legal()) expect_sets_match(std::string(fen) + " after two moves");
+                expect_sets_match(after_first + " and " + std::to_string(second));
                 unmake_move();
+                expect_sets_match(after_first + " and back");
             }
             unmake_move();
+            expect_sets_match(std::string(fen) + " and back");
         }
     }
     position.board[sq("e4")] = WHITE_QUEEN;
     position.board[sq("a1")] = EMPTY;
-    compute_attacks();
+    refresh_board_state();
     expect_sets_match("a board written square by square");
 }
