@@ -174,14 +174,23 @@ inline BitboardPair attacked_squares(const BitboardPair (&sets)[16]) {
 // The squares where one colour's count is above the other's, compared
 // from the highest bit plane down in bit-sliced form, both colours at once
 // against the other lane.
-inline void record_more(const CountPlanes& counts) {
+// A count of 8 or more needs eight pieces of a colour on one square's
+// lines, which hardly ever happens: without one, the two high planes are
+// left out.
+template <int HIGHEST_PLANE>
+inline BitboardPair more_from(const CountPlanes& counts) {
     const auto other_lane = [](BitboardPair pair) { return BitboardPair{pair[1], pair[0]}; };
     BitboardPair more = {0, 0}, equal = {ALL_SQUARES, ALL_SQUARES};
-    for (int k = 4; k >= 0; k--) {
+    for (int k = HIGHEST_PLANE; k >= 0; k--) {
         const BitboardPair own = counts.planes[k], other = other_lane(counts.planes[k]);
         more |= equal & own & ~other;
         equal &= ~(own ^ other);
     }
+    return more;
+}
+inline void record_more(const CountPlanes& counts) {
+    const BitboardPair high = counts.planes[3] | counts.planes[4];
+    const BitboardPair more = (high[0] | high[1]) == 0 ? more_from<2>(counts) : more_from<4>(counts);
     white_maps.more = more[0];
     black_maps.more = more[1];
 }
