@@ -48,31 +48,35 @@ inline void generate_piece(Bitboard pieces, Bitboard allowed, const KeySquares& 
     }
 }
 
-// Pawns: white ones go towards rank 8 (+1), black ones towards rank 1 (-1),
-// and never stand on their first or last rank (the FEN reader refuses it).
-// A double step is flagged for en passant only when the square it passes
-// is attacked by the other side, since only then can it be taken. Above
-// QUIET_KEY only captures and promotions can be pushed, so the other steps
-// are not tried.
-inline void generate_pawn(int from, bool white, bool captures_only) {
-    const uint8_t* board = position.board;
-    const int file = file_of(from);
-    if (white) {
-        if (file != 7 && is_black(board[from + 9])) push_pawn_target(from, from + 9);
-        if (file != 0 && is_black(board[from - 7])) push_pawn_target(from, from - 7);
-        if (board[from + 1] != EMPTY || (captures_only && rank_of(from) != 6)) return;
-        push_pawn_target(from, from + 1);
-        if (rank_of(from) == 1 && board[from + 2] == EMPTY && push_move(from, from + 2) &&
-            ((black_maps.attacked >> (from + 1)) & 1))
-            move_stack[move_top - 1].move |= SPECIAL_FLAG;
-    } else {
-        if (file != 7 && is_white(board[from + 7])) push_pawn_target(from, from + 7);
-        if (file != 0 && is_white(board[from - 9])) push_pawn_target(from, from - 9);
-        if (board[from - 1] != EMPTY || (captures_only && rank_of(from) != 1)) return;
-        push_pawn_target(from, from - 1);
-        if (rank_of(from) == 6 && board[from - 2] == EMPTY && push_move(from, from - 2) &&
-            ((white_maps.attacked >> (from - 1)) & 1))
-            move_stack[move_top - 1].move |= SPECIAL_FLAG;
+// Pawn entries for every target, the pawn standing one STEP behind it.
+template <int STEP>
+inline void push_pawn_targets(Bitboard targets) {
+    for (; targets; targets &= targets - 1) {
+        const int to = __builtin_ctzll(targets);
+        push_pawn_target(to - STEP, to);
+    }
+}
+
+// Pawns, all of one colour at once: white ones go towards rank 8 (+1),
+// black ones towards rank 1 (-1), and never stand on their first or last
+// rank (the FEN reader refuses it). A double step is flagged for en passant
+// only when the square it passes is attacked by the other side, since only
+// then can it be taken. Above QUIET_KEY only captures and promotions can be
+// pushed, so the other steps are not tried.
+template <bool WHITE>
+void generate_pawns(Bitboard pawns, Bitboard enemy, Bitboard empty, Bitboard attacked, bool captures_only) {
+    constexpr int UP = WHITE ? 1 : -1;
+    constexpr Bitboard FORWARD = landing_of(UP);
+    constexpr Bitboard LAST_RANK = WHITE ? RANK_8_SQUARES : RANK_1_SQUARES;
+    constexpr Bitboard PASSED_RANK = WHITE ? RANK_1_SQUARES << 2 : RANK_1_SQUARES << 5;  // by a double step
+    push_pawn_targets<8 + UP>(step_from<8 + UP, FORWARD>(pawns) & enemy);
+    push_pawn_targets<-8 + UP>(step_from<-8 + UP, FORWARD>(pawns) & enemy);
+    const Bitboard single = step_from<UP, FORWARD>(pawns) & empty;
+    push_pawn_targets<UP>(captures_only ? single & LAST_RANK : single);
+    if (captures_only) return;
+    for (Bitboard doubled = step_from<UP, FORWARD>(single & PASSED_RANK) & empty; doubled; doubled &= doubled - 1) {
+        const int to = __builtin_ctzll(doubled);
+        if (push_move(to - 2 * UP, to) && ((attacked >> (to - UP)) & 1)) move_stack[move_top - 1].move |= SPECIAL_FLAG;
     }
 }
 
@@ -163,8 +167,11 @@ void generate_moves(uint16_t threshold) {
                    [&](int s) { return diagonal_targets(s, occupied); });
     generate_piece(sets.of[WHITE_KNIGHT][colour], allowed, squares,
                    [&](int s) { return knight_squares.of[s]; });
-    for (Bitboard from = sets.of[WHITE_PAWN][colour]; from; from &= from - 1)
-        generate_pawn(__builtin_ctzll(from), white, captures_only);
+    const Bitboard enemy = occupied & ~own;
+    if (white)
+        generate_pawns<true>(sets.of[WHITE_PAWN][0], enemy, squares.empty, squares.attacked, captures_only);
+    else
+        generate_pawns<false>(sets.of[WHITE_PAWN][1], enemy, squares.empty, squares.attacked, captures_only);
     generate_castling(white);
     if (!captures_only) generate_en_passant(white);
 }
