@@ -10,6 +10,8 @@ uint8_t undo_stack[UNDO_STACK_SIZE];
 int undo_top;
 uint32_t board_keys;
 uint32_t square_keys[PIECE_CODES][64];
+int piece_square[PIECE_CODES][64];
+int square_sum;
 PieceSets piece_sets;
 
 void refresh_board_state() {
@@ -19,18 +21,20 @@ void refresh_board_state() {
     }
     piece_sets = PieceSets{};
     board_keys = 0;
+    square_sum = 0;
     for (int s = 0; s < 64; s++) {
         const int piece = position.board[s];
         piece_set_words()[PIECE_SET_WORD[piece]] |= Bitboard(1) << s;
         board_keys ^= square_keys[piece][s];
+        square_sum += piece_square[piece][s];
     }
     piece_set_words()[1] = piece_set_words()[0];
 }
 
 namespace {
 
-// The square changed from piece before to piece after: the kept keys and
-// sets follow. The empty squares are kept in lane 0 only until the move is
+// The square changed from piece before to piece after: the kept keys,
+// sum and sets follow. The empty squares are kept in lane 0 only until the move is
 // made or taken back (finish_board_change).
 inline void note_square_change(int square, int before, int after) {
     const Bitboard bit = Bitboard(1) << square;
@@ -38,6 +42,7 @@ inline void note_square_change(int square, int before, int after) {
     words[PIECE_SET_WORD[before]] ^= bit;
     words[PIECE_SET_WORD[after]] ^= bit;
     board_keys ^= square_keys[before][square] ^ square_keys[after][square];
+    square_sum += piece_square[after][square] - piece_square[before][square];
 }
 
 inline void finish_board_change() {

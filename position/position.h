@@ -231,12 +231,18 @@ uint32_t position_hash();
 // whatever it held), and piece_sets (position/bitboards.h).
 extern uint32_t board_keys;
 extern uint32_t square_keys[PIECE_CODES][64];
-// Takes the keys afresh from zobrist_keys and the sets and board_keys from
-// the board. init_keys, the FEN reader and the start of every search run
-// it; code that writes the board directly must run it after.
+// piece_square[p][s]: the value of piece p on square s, which the search
+// fills with its evaluation's terms for every root position (row EMPTY
+// stays zero), and square_sum, its sum over the board, kept the same way.
+extern int piece_square[PIECE_CODES][64];
+extern int square_sum;
+// Takes the keys afresh from zobrist_keys, and the sets, board_keys and
+// square_sum from the board. init_keys, the FEN reader and the start of
+// every search (after it has filled piece_square) run it; code that writes
+// the board directly must run it after.
 void refresh_board_state();
-// Checking builds: stops the program when board_keys or piece_sets differ
-// from a recomputation from the board.
+// Checking builds: stops the program when board_keys, square_sum or
+// piece_sets differ from a recomputation from the board.
 void check_board_state();
 
 // position_hash from the kept keys, so that a search hashes nothing.

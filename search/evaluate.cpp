@@ -151,47 +151,8 @@ int file_terms_of_maps(const AttackMaps& white, const AttackMaps& black) {
 
 }  // namespace
 
-namespace {
-
-// The piece-square sum is kept for a copy of the board, like the hash, and
-// brought up to date on the squares that changed since the last
-// evaluation. An empty copy has the sum 0, since piece_square[EMPTY] is 0.
-uint8_t summed_board[64];
-int square_sum;  // piece_square summed over summed_board
-
-#ifdef OSTREL_CHECK_STATE
-int full_square_sum() {
-    int sum = 0;
-    for (uint64_t occupied = occupied_squares(); occupied; occupied &= occupied - 1) {
-        const int s = __builtin_ctzll(occupied);
-        sum += piece_square[position.board[s]][s];
-    }
-    return sum;
-}
-#endif
-
-int piece_square_sum() {
-    for (Bitboard changed = squares_changed_since(summed_board); changed; changed &= changed - 1) {
-        const int s = __builtin_ctzll(changed);
-        square_sum += piece_square[position.board[s]][s] - piece_square[summed_board[s]][s];
-        summed_board[s] = position.board[s];
-    }
-#ifdef OSTREL_CHECK_STATE
-    if (square_sum != full_square_sum()) report_broken_state("the kept piece-square sum differs from a full sum");
-#endif
-    return square_sum;
-}
-
-}  // namespace
-
-void forget_kept_terms() {
-    std::memset(summed_board, EMPTY, sizeof summed_board);
-    square_sum = 0;
-    refresh_board_state();
-}
-
 int evaluate() {
-    int score = piece_square_sum();
+    int score = square_sum;
     score += file_terms_of_maps(white_maps, black_maps);
     score += board_control(white_maps, black_maps);
     const uint32_t noise = (kept_position_hash() ^ uint32_t(random_state)) % NOISE_RANGE;

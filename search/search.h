@@ -54,15 +54,11 @@ extern int64_t hard_time_limit;  // milliseconds from the start after which the 
 extern void (*search_listener)();
 
 // ---------------------------------------------------------------------------
-// Evaluation tables. piece_square[piece][square], White's view (Black's
-// entries are negative); row 0 (EMPTY) stays zero.
-extern int piece_square[PIECE_CODES][64];
-// Rebuilds piece_square from the current position, variant and ply.
+// Evaluation tables. piece_square[piece][square] (position/position.h),
+// White's view (Black's entries are negative); row 0 (EMPTY) stays zero.
+// Rebuilds piece_square from the current position, variant and ply, and
+// takes the kept sum and keys afresh (refresh_board_state).
 void build_piece_square_tables();
-// Drops what the search keeps from node to node (the sum of piece_square
-// over the board it last saw, the kept hash), for a search that starts
-// with new tables or keys; build_piece_square_tables runs it.
-void forget_kept_terms();
 
 // Static evaluation from White's point of view. The maps of compute_attacks
 // or compute_attacks_if_legal must describe the current position.

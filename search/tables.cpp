@@ -10,8 +10,6 @@
 #include "search/board_table.h"
 #include "search/search.h"
 
-int piece_square[PIECE_CODES][64];
-
 namespace {
 
 // clang-format off
@@ -113,5 +111,5 @@ void build_piece_square_tables() {
     }
     piece_square[WHITE_KING][G1] += CASTLED_KING_BONUS;
     piece_square[BLACK_KING][G8] -= CASTLED_KING_BONUS;
-    forget_kept_terms();
+    refresh_board_state();  // the kept sum was of the old values
 }
