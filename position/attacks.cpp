@@ -280,3 +280,58 @@ bool king_left_attacked() {
     const Bitboard kings = squares_holding(mover == 0 ? WHITE_KING : BLACK_KING);
     return square_attacked_by(side_to_move(), kings != 0 ? 63 - __builtin_clzll(kings) : 0);
 }
+
+namespace {
+
+// The pieces of colour that attack square, from the board: jumps, steps,
+// pawn captures and the first piece along each ray, with the ray itself.
+// Returns the attackers and adds each ray from square to a slider that
+// attacks along it (the slider included) to lines.
+Bitboard attackers_of(int square, int colour, Bitboard& lines) {
+    const PieceSets& sets = piece_sets;
+    const Bitboard occupied = ~sets.of[EMPTY][0];
+    const Bitboard straight = sets.of[WHITE_ROOK][colour] | sets.of[WHITE_QUEEN][colour];
+    const Bitboard diagonal = sets.of[WHITE_BISHOP][colour] | sets.of[WHITE_QUEEN][colour];
+    const Bitboard steppers = sets.of[knightmate ? WHITE_KNIGHT : WHITE_KING][colour];
+    const Bitboard jumpers = sets.of[knightmate ? WHITE_KING : WHITE_KNIGHT][colour];
+    // A white pawn attacks the square from below it, one file to either
+    // side; a black pawn from above.
+    const Bitboard target = Bitboard(1) << square;
+    const Bitboard pawn_squares =
+        colour == 0 ? step_from<-9, landing_of(-1)>(target) | step_from<7, landing_of(-1)>(target)
+                    : step_from<9, landing_of(1)>(target) | step_from<-7, landing_of(1)>(target);
+    Bitboard attackers = (STEP_SQUARES.of[square] & steppers) | (JUMP_SQUARES.of[square] & jumpers) |
+                         (pawn_squares & sets.of[WHITE_PAWN][colour]);
+    const auto add_ray = [&](Bitboard ray, Bitboard sliders) {
+        if (ray & sliders) {
+            attackers |= ray & sliders;
+            lines |= ray;
+        }
+    };
+    add_ray(ray_to_blocker<0>(square, occupied), straight);
+    add_ray(ray_to_blocker<2>(square, occupied), straight);
+    add_ray(ray_to_blocker<4>(square, occupied), straight);
+    add_ray(ray_to_blocker<6>(square, occupied), straight);
+    add_ray(ray_to_blocker<1>(square, occupied), diagonal);
+    add_ray(ray_to_blocker<3>(square, occupied), diagonal);
+    add_ray(ray_to_blocker<5>(square, occupied), diagonal);
+    add_ray(ray_to_blocker<7>(square, occupied), diagonal);
+    return attackers;
+}
+
+}  // namespace
+
+HopelessMoves find_hopeless_moves() {
+    const int colour = side_to_move();
+    const Bitboard kings = piece_sets.of[WHITE_KING][colour];
+    if (kings == 0 || (kings & (kings - 1)) != 0) return {64, 0, ALL_SQUARES};
+    const int king = __builtin_ctzll(kings);
+    HopelessMoves hopeless = {king, xside_maps->attacked, ALL_SQUARES};
+    if (side_in_check()) {
+        Bitboard lines = 0;
+        const Bitboard checkers = attackers_of(king, colour ^ 1, lines);
+        // Against two checking pieces only the king can move.
+        hopeless.check_answers = (checkers & (checkers - 1)) != 0 ? 0 : checkers | lines;
+    }
+    return hopeless;
+}

@@ -125,3 +125,10 @@ void check_attack_maps() {
     if (!same_counts(black_maps, black)) report_broken_state("Black's attack counts differ from a recount");
     check_attack_sets();
 }
+
+void check_hopeless_move(Move move) {
+    make_move(move);
+    const bool illegal = king_left_attacked();
+    unmake_move();
+    if (!illegal) report_broken_state("a move ruled out before making it is legal");
+}

@@ -346,6 +346,33 @@ bool square_attacked_by(int colour, int square);
 // is the square looked at), found from the board alone.
 bool king_left_attacked();
 
+// Moves of the side to move that the maps of the current position already
+// show to leave its king-coded piece attacked, so that a search need not
+// make them: a step of that piece to a square the other side attacks
+// (whoever stood there still reaches it afterwards), and, in check, any
+// move of another piece that neither takes the checking piece nor stands
+// between it and the king (SPECIAL_FLAG moves, en passant among them, are
+// left to the legality test). With no such piece or with several, it rules
+// out nothing.
+struct HopelessMoves {
+    int king;               // square of the king-coded piece; 64 when it rules out nothing
+    uint64_t king_unsafe;   // where that piece may not go
+    uint64_t check_answers; // where another piece must go: every square when not in check
+};
+HopelessMoves find_hopeless_moves();
+// Checking builds: makes the move and stops the program unless it leaves
+// the mover's king attacked.
+void check_hopeless_move(Move move);
+inline bool is_hopeless(const HopelessMoves& hopeless, Move move) {
+    const int from = move_from(move), to = move_to(move);
+    const bool hopeless_move = from == hopeless.king ? (hopeless.king_unsafe >> to) & 1
+                                                     : ((hopeless.check_answers >> to) & 1) == 0 && (move & SPECIAL_FLAG) == 0;
+#ifdef OSTREL_CHECK_STATE
+    if (hopeless_move) check_hopeless_move(move);
+#endif
+    return hopeless_move;
+}
+
 // Reports on standard error that a kept value differs from its full
 // recomputation, and stops the program (checking builds only).
 [[noreturn]] void report_broken_state(const char* what);

@@ -83,8 +83,10 @@ int alpha_beta(int depth, int alpha, int beta) {
     int best = -INFINITE_SCORE;
     Move best_move = NO_MOVE;
     const int new_depth = in_check ? depth : depth - 1;
+    const HopelessMoves hopeless = find_hopeless_moves();
     while (move_top > mark) {
         const Move move = take_best_move(mark);
+        if (is_hopeless(hopeless, move)) continue;
         make_move(move);
         if (new_depth > 0) prefetch_slot(kept_position_hash());
         if (!compute_attacks_if_legal()) {

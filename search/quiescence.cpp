@@ -17,8 +17,10 @@ int quiescence(int alpha, int beta) {
 
     const int mark = move_top;
     generate_moves(CAPTURE_KEY);
+    const HopelessMoves hopeless = find_hopeless_moves();
     while (move_top > mark) {
         const Move move = take_best_move(mark);
+        if (is_hopeless(hopeless, move)) continue;
         make_move(move);
         if (!compute_attacks_if_legal()) {
             unmake_move();
