@@ -358,3 +358,78 @@ TEST(AttackMaps, SearchPartAgreesWithTheFullMaps) {
         walk_search_maps(2, std::string(fen) + (variant ? " knightmate" : ""));
     }
 }
+
+namespace {
+
+// Every move the maps rule out before it is made is one that leaves the
+// mover's king attacked; returns how many the position's list has.
+int check_hopeless_moves(const std::string& context) {
+    compute_attacks();
+    const HopelessMoves hopeless = find_hopeless_moves();
+    int ruled_out = 0;
+    for (const Move move : helpers::generated_moves()) {
+        if (!is_hopeless(hopeless, move)) continue;
+        ruled_out++;
+        make_move(move);
+        compute_attacks();
+        EXPECT_TRUE(mover_in_check()) << context << " " << helpers::name_of(move);
+        unmake_move();
+        compute_attacks();
+    }
+    return ruled_out;
+}
+
+void walk_hopeless_moves(int depth, const std::string& context) {
+    check_hopeless_moves(context);
+    if (depth == 0) return;
+    for (const Move move : helpers::generated_moves()) {
+        make_move(move);
+        compute_attacks();
+        if (!mover_in_check()) walk_hopeless_moves(depth - 1, context + " " + helpers::name_of(move));
+        unmake_move();
+    }
+    compute_attacks();
+}
+
+}  // namespace
+
+TEST(HopelessMoves, AreIllegal) {
+    for (const auto& [fen, variant] : WALKED_POSITIONS) {
+        reset_engine(fen, variant);
+        walk_hopeless_moves(2, std::string(fen) + (variant ? " knightmate" : ""));
+    }
+}
+
+TEST(HopelessMoves, InCheck) {
+    const struct {
+        const char* fen;
+        int variant;
+        int ruled_out;
+    } cases[] = {
+        // The rook on a1 checks along the first rank: of the knight's six
+        // moves only Nb1 stands in its way, and the king may not go to d1.
+        // Kf1, behind the king on the rook's line, is left to the legality
+        // test.
+        {"4k3/8/8/8/8/8/3N4/r3K3 w - -", 0, 6},
+        // The knight on f3 checks as well: no knight move answers two
+        // checks, Nxf3 included.
+        {"4k3/8/8/8/8/5n2/3N4/r3K3 w - -", 0, 7},
+        // The pawn on d4 checks: e3 goes, exd3 en passant (which takes the
+        // checking pawn) is kept, and no king step goes to an attacked square.
+        {"8/8/8/2k5/3Pp3/8/8/4K3 b - d3", 0, 1},
+        // Not in check: only the king's steps to the squares the rook on a2
+        // attacks go.
+        {"4k3/8/8/8/8/8/r7/4K2R w - -", 0, 3},
+        // Two king-coded pieces: nothing is ruled out.
+        {"4k3/8/8/8/8/8/3N4/r3K2K w - -", 0, 0},
+        // Knightmate: the rook checks the royal piece on e1; the piece on
+        // d2 steps like a king, and only Nc1 and Nd1 stand in the way. No
+        // jump of the royal piece lands on an attacked square.
+        {"4k3/8/8/8/8/8/3N4/r3K3 w - -", 1, 5},
+    };
+    for (const auto& c : cases) {
+        reset_engine(c.fen, c.variant);
+        const int ruled_out = check_hopeless_moves(c.fen);
+        EXPECT_EQ(ruled_out, c.ruled_out) << c.fen << (c.variant ? " knightmate" : "");
+    }
+}
