@@ -24,18 +24,21 @@ struct KeySquares {
 
 KeySquares key_squares(Bitboard occupied) { return {~occupied, xside_maps->attacked}; }
 
-// One ordinary entry for every target of the piece on from, keyed as
-// push_move keys it: QUIET_KEY or CAPTURE_KEY plus the victim's value, less
-// the mover's value on an attacked square.
+// An ordinary entry, keyed as push_move keys it: QUIET_KEY or CAPTURE_KEY
+// plus the victim's value, less the mover's value on an attacked square.
+// Returns whether it passed the threshold and was pushed.
+inline bool push_keyed(int from, int to, int mover_value, const KeySquares& squares) {
+    int base = (squares.empty >> to) & 1 ? QUIET_KEY : CAPTURE_KEY + capture_value[position.board[to]];
+    base -= mover_value & -int((squares.attacked >> to) & 1);
+    if (base < key_threshold) return false;
+    push_entry(make_plain(from, to), base);
+    return true;
+}
+
+// One ordinary entry for every target of the piece on from.
 inline void push_targets(int from, Bitboard targets, const KeySquares& squares) {
-    const uint8_t* board = position.board;
-    const int mover_value = capture_value[board[from]];
-    for (; targets; targets &= targets - 1) {
-        const int to = __builtin_ctzll(targets);
-        int base = (squares.empty >> to) & 1 ? QUIET_KEY : CAPTURE_KEY + capture_value[board[to]];
-        base -= mover_value & -int((squares.attacked >> to) & 1);
-        if (base >= key_threshold) push_entry(make_plain(from, to), base);
-    }
+    const int mover_value = capture_value[position.board[from]];
+    for (; targets; targets &= targets - 1) push_keyed(from, __builtin_ctzll(targets), mover_value, squares);
 }
 
 // The pieces on the given squares, all of one code, each with its targets
@@ -48,11 +51,19 @@ inline void generate_piece(Bitboard pieces, Bitboard allowed, const KeySquares& 
     }
 }
 
-// Pawn entries for every target, the pawn standing one STEP behind it.
+// Pawn entries for every target, the pawn standing one STEP behind it: the
+// four promotions on the last ranks, an ordinary entry elsewhere.
+constexpr int PAWN_VALUE = capture_value[WHITE_PAWN];
+static_assert(capture_value[BLACK_PAWN] == PAWN_VALUE, "pawns of both colours are worth the same");
 template <int STEP>
-inline void push_pawn_targets(Bitboard targets) {
-    for (; targets; targets &= targets - 1) {
-        const int to = __builtin_ctzll(targets);
+inline void push_pawn_targets(Bitboard targets, const KeySquares& squares) {
+    constexpr Bitboard LAST_RANKS = RANK_1_SQUARES | RANK_8_SQUARES;
+    for (Bitboard ordinary = targets & ~LAST_RANKS; ordinary; ordinary &= ordinary - 1) {
+        const int to = __builtin_ctzll(ordinary);
+        push_keyed(to - STEP, to, PAWN_VALUE, squares);
+    }
+    for (Bitboard promotions = targets & LAST_RANKS; promotions; promotions &= promotions - 1) {
+        const int to = __builtin_ctzll(promotions);
         push_pawn_target(to - STEP, to);
     }
 }
@@ -64,19 +75,20 @@ inline void push_pawn_targets(Bitboard targets) {
 // then can it be taken. Above QUIET_KEY only captures and promotions can be
 // pushed, so the other steps are not tried.
 template <bool WHITE>
-void generate_pawns(Bitboard pawns, Bitboard enemy, Bitboard empty, Bitboard attacked, bool captures_only) {
+void generate_pawns(Bitboard pawns, Bitboard enemy, const KeySquares& squares, bool captures_only) {
     constexpr int UP = WHITE ? 1 : -1;
     constexpr Bitboard FORWARD = landing_of(UP);
     constexpr Bitboard LAST_RANK = WHITE ? RANK_8_SQUARES : RANK_1_SQUARES;
     constexpr Bitboard PASSED_RANK = WHITE ? RANK_1_SQUARES << 2 : RANK_1_SQUARES << 5;  // by a double step
-    push_pawn_targets<8 + UP>(step_from<8 + UP, FORWARD>(pawns) & enemy);
-    push_pawn_targets<-8 + UP>(step_from<-8 + UP, FORWARD>(pawns) & enemy);
-    const Bitboard single = step_from<UP, FORWARD>(pawns) & empty;
-    push_pawn_targets<UP>(captures_only ? single & LAST_RANK : single);
+    push_pawn_targets<8 + UP>(step_from<8 + UP, FORWARD>(pawns) & enemy, squares);
+    push_pawn_targets<-8 + UP>(step_from<-8 + UP, FORWARD>(pawns) & enemy, squares);
+    const Bitboard single = step_from<UP, FORWARD>(pawns) & squares.empty;
+    push_pawn_targets<UP>(captures_only ? single & LAST_RANK : single, squares);
     if (captures_only) return;
-    for (Bitboard doubled = step_from<UP, FORWARD>(single & PASSED_RANK) & empty; doubled; doubled &= doubled - 1) {
+    for (Bitboard doubled = step_from<UP, FORWARD>(single & PASSED_RANK) & squares.empty; doubled; doubled &= doubled - 1) {
         const int to = __builtin_ctzll(doubled);
-        if (push_move(to - 2 * UP, to) && ((attacked >> (to - UP)) & 1)) move_stack[move_top - 1].move |= SPECIAL_FLAG;
+        if (push_keyed(to - 2 * UP, to, PAWN_VALUE, squares) && ((squares.attacked >> (to - UP)) & 1))
+            move_stack[move_top - 1].move |= SPECIAL_FLAG;
     }
 }
 
@@ -169,9 +181,9 @@ void generate_moves(uint16_t threshold) {
                    [&](int s) { return knight_squares.of[s]; });
     const Bitboard enemy = occupied & ~own;
     if (white)
-        generate_pawns<true>(sets.of[WHITE_PAWN][0], enemy, squares.empty, squares.attacked, captures_only);
+        generate_pawns<true>(sets.of[WHITE_PAWN][0], enemy, squares, captures_only);
     else
-        generate_pawns<false>(sets.of[WHITE_PAWN][1], enemy, squares.empty, squares.attacked, captures_only);
+        generate_pawns<false>(sets.of[WHITE_PAWN][1], enemy, squares, captures_only);
     generate_castling(white);
     if (!captures_only) generate_en_passant(white);
 }
