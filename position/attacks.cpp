@@ -164,11 +164,10 @@ inline void find_direction_sets(DirectionSets& found) {
     add_directions(found.movers, piece_sets.of[EMPTY], found.sets, std::make_integer_sequence<int, 8>());
 }
 
-// The squares of each colour that at least one set holds.
-inline BitboardPair attacked_squares(const BitboardPair (&sets)[16]) {
-    BitboardPair attacked = sets[0];
-    for (int i = 1; i < 16; i++) attacked |= sets[i];
-    return attacked;
+// The squares of each colour that at least one set holds: those whose
+// count is not 0.
+inline BitboardPair attacked_squares(const CountPlanes& counts) {
+    return counts.planes[0] | counts.planes[1] | counts.planes[2] | counts.planes[3] | counts.planes[4];
 }
 
 // The squares where one colour's count is above the other's, compared
@@ -211,7 +210,7 @@ void compute_attacks() {
     DirectionSets found;
     find_direction_sets(found);
     const CountPlanes counts = count_sets(found.sets);
-    record_sets(found, attacked_squares(found.sets), counts);
+    record_sets(found, attacked_squares(counts), counts);
     write_counts(counts, 0, white_maps.attacks);
     write_counts(counts, 1, black_maps.attacks);
 #ifdef OSTREL_CHECK_STATE
@@ -222,7 +221,8 @@ void compute_attacks() {
 bool compute_attacks_if_legal() {
     DirectionSets found;
     find_direction_sets(found);
-    const BitboardPair attacked = attacked_squares(found.sets);
+    const CountPlanes counts = count_sets(found.sets);
+    const BitboardPair attacked = attacked_squares(counts);
     // The side to move attacks the king of the side that just moved, or a1
     // when that side has no king-coded piece, as the maps would record it.
     const int mover = side_to_move() ^ 1;
@@ -230,7 +230,7 @@ bool compute_attacks_if_legal() {
     const int king = kings != 0 ? 63 - __builtin_clzll(kings) : 0;
     if ((attacked[mover ^ 1] >> king) & 1) return false;
     point_maps();
-    record_sets(found, attacked, count_sets(found.sets));
+    record_sets(found, attacked, counts);
 #ifdef OSTREL_CHECK_STATE
     std::memset(white_maps.attacks, STALE_COUNT, sizeof white_maps.attacks);
     std::memset(black_maps.attacks, STALE_COUNT, sizeof black_maps.attacks);
