@@ -88,14 +88,19 @@ inline uint32_t largest_order(int first, int last) {
     for (; i < last; i++) order = entry_order(move_stack[i]) > order ? entry_order(move_stack[i]) : order;
     return order;
 }
-// The lowest index from first on whose entry has the order; one must.
+// The lowest index from first on whose entry has the order; one must. The
+// first 64 entries are compared without a branch on the outcome, four bits
+// of matches at a time, since where the entry lies is anybody's guess.
 inline int first_with_order(int first, int last, uint32_t order) {
     const __m128i wanted = _mm_set1_epi32(int(order ^ ORDER_FLIP));
+    const int end = last - first > 64 ? first + 64 : last;
+    uint64_t found = 0;
     int i = first;
-    for (; i + 4 <= last; i += 4) {
-        const int found = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(entry_orders(move_stack + i), wanted)));
-        if (found != 0) return i + __builtin_ctz(unsigned(found));
+    for (; i + 4 <= end; i += 4) {
+        const int matches = _mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(entry_orders(move_stack + i), wanted)));
+        found |= uint64_t(matches) << (i - first);
     }
+    if (found != 0) return first + __builtin_ctzll(found);
     while (entry_order(move_stack[i]) != order) i++;
     return i;
 }
