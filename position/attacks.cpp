@@ -128,14 +128,21 @@ inline void add_directions(const Movers& movers, BitboardPair empty, BitboardPai
     (add_direction<I>(movers, empty, sets), ...);
 }
 
-// Pawns per file and the king square of both colours, White in lane 0.
-void fill_pawns_and_kings(const Movers& movers) {
-    const BitboardPair per_file = count_by_file(BitboardPair{movers.pawns[0], movers.pawns[1]});
+// The king square of both colours, White in lane 0.
+void record_kings(const Movers& movers) {
     AttackMaps* const maps[2] = {&white_maps, &black_maps};
     for (int lane = 0; lane < 2; lane++) {
         // With several king-coded pieces the highest square is the one recorded.
         const Bitboard kings = movers.kings[lane];
         maps[lane]->king = kings != 0 ? 63 - __builtin_clzll(kings) : 0;
+    }
+}
+
+// Pawns per file of both colours.
+void record_pawns(const Movers& movers) {
+    const BitboardPair per_file = count_by_file(BitboardPair{movers.pawns[0], movers.pawns[1]});
+    AttackMaps* const maps[2] = {&white_maps, &black_maps};
+    for (int lane = 0; lane < 2; lane++) {
         const uint64_t files = per_file[lane];
         maps[lane]->pawns[0] = 0;
         std::memcpy(maps[lane]->pawns + 1, &files, 8);  // little-endian: byte f is file f
@@ -194,13 +201,13 @@ inline void record_more(const CountPlanes& counts) {
     black_maps.more = more[1];
 }
 
-// Every field of the maps but the counts, from what was found on the
-// current board.
+// The fields of the maps that the search reads, from what was found on
+// the current board: all but the counts and the pawns per file.
 inline void record_sets(const DirectionSets& found, BitboardPair attacked, const CountPlanes& counts) {
     white_maps.attacked = attacked[0];
     black_maps.attacked = attacked[1];
     record_more(counts);
-    fill_pawns_and_kings(found.movers);
+    record_kings(found.movers);
 }
 
 }  // namespace
@@ -211,6 +218,7 @@ void compute_attacks() {
     find_direction_sets(found);
     const CountPlanes counts = count_sets(found.sets);
     record_sets(found, attacked_squares(counts), counts);
+    record_pawns(found.movers);
     write_counts(counts, 0, white_maps.attacks);
     write_counts(counts, 1, black_maps.attacks);
 #ifdef OSTREL_CHECK_STATE
@@ -234,6 +242,8 @@ bool compute_attacks_if_legal() {
 #ifdef OSTREL_CHECK_STATE
     std::memset(white_maps.attacks, STALE_COUNT, sizeof white_maps.attacks);
     std::memset(black_maps.attacks, STALE_COUNT, sizeof black_maps.attacks);
+    std::memset(white_maps.pawns, STALE_COUNT, sizeof white_maps.pawns);
+    std::memset(black_maps.pawns, STALE_COUNT, sizeof black_maps.pawns);
     check_attack_sets();
 #endif
     return true;

@@ -72,14 +72,14 @@ uint64_t more_in(const AttackMaps& a, const AttackMaps& b) {
     return squares;
 }
 
-// Everything but the counts: the sets, the king and the pawns.
+// What compute_attacks_if_legal writes: the sets and the king.
 bool same_sets(const AttackMaps& a, const AttackMaps& recount, const AttackMaps& other_recount) {
-    return a.attacked == attacked_in(recount) && a.more == more_in(recount, other_recount) && a.king == recount.king &&
-           std::memcmp(a.pawns, recount.pawns, sizeof a.pawns) == 0;
+    return a.attacked == attacked_in(recount) && a.more == more_in(recount, other_recount) && a.king == recount.king;
 }
 
+// The rest, which compute_attacks writes too: the counts and the pawns.
 bool same_counts(const AttackMaps& a, const AttackMaps& b) {
-    return std::memcmp(a.attacks, b.attacks, sizeof a.attacks) == 0;
+    return std::memcmp(a.attacks, b.attacks, sizeof a.attacks) == 0 && std::memcmp(a.pawns, b.pawns, sizeof a.pawns) == 0;
 }
 
 void check_pointers() {
@@ -121,8 +121,8 @@ void check_board_state() {
 
 void check_attack_maps() {
     const AttackMaps white = recount_maps(true), black = recount_maps(false);
-    if (!same_counts(white_maps, white)) report_broken_state("White's attack counts differ from a recount");
-    if (!same_counts(black_maps, black)) report_broken_state("Black's attack counts differ from a recount");
+    if (!same_counts(white_maps, white)) report_broken_state("White's attack counts or pawns differ from a recount");
+    if (!same_counts(black_maps, black)) report_broken_state("Black's attack counts or pawns differ from a recount");
     check_attack_sets();
 }
 

@@ -328,12 +328,12 @@ void compute_attacks();
 // The part of compute_attacks the search reads, for the position after a
 // move of the search: returns false, when the move left the mover's king
 // attacked (mover_in_check), with the maps left unfinished. Otherwise it
-// points side_maps and xside_maps, and writes every field of both maps but
-// the counts: attacked, more, king and pawns, which with the piece sets
-// (position/bitboards.h) is all that the generator, the evaluation and the
-// check tests read. Checking builds compare those fields with a recount
-// and fill the counts with STALE_COUNT, so that a count read after this
-// call shows.
+// points side_maps and xside_maps, and writes attacked, more and king of
+// both maps, which with the piece sets (position/bitboards.h) is all that
+// the generator, the evaluation and the check tests read; the counts and
+// the pawns per file are left as they were. Checking builds compare those
+// fields with a recount and fill the counts and the pawns with STALE_COUNT,
+// so that one read after this call shows.
 bool compute_attacks_if_legal();
 constexpr uint8_t STALE_COUNT = 0xA5;
 

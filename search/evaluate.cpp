@@ -68,26 +68,27 @@ constexpr int ROOK_FILE_BONUS = 10;       // half-open file; twice on an open on
 constexpr int NOISE_RANGE = 17;           // noise is -8..+8
 
 // Eight files side by side, one 16-bit lane each (file a in lane 0): the
-// bytes from counts, widened.
-inline __m128i by_file(const uint8_t* counts) {
-    return _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(counts)), _mm_setzero_si128());
-}
+// bytes of counts, widened.
 inline __m128i by_file(uint64_t counts) {
     return _mm_unpacklo_epi8(_mm_cvtsi64_si128(int64_t(counts)), _mm_setzero_si128());
 }
 
+// Pawns per file as eight bytes, file a in the lowest: the bytes of
+// AttackMaps::pawns[1..8]. Shifted by a byte, a file reads its neighbour's
+// count, and the files beyond a and h count no pawns.
+inline uint64_t left_neighbours(uint64_t files) { return files << 8; }
+inline uint64_t right_neighbours(uint64_t files) { return files >> 8; }
+
 // What each pawn of own costs on each file: the doubled-pawn penalty when
 // own has more than one there, and 5 * e * e for its weaknesses e (no own
-// pawn on each neighbouring file, no enemy pawn on its own file). The
-// files beyond a and h count no pawns, so pawns[f - 1] and pawns[f + 1]
-// are read as they are.
-inline __m128i pawn_costs(const AttackMaps& own, const AttackMaps& enemy) {
+// pawn on each neighbouring file, no enemy pawn on its own file).
+inline __m128i pawn_costs(uint64_t own, uint64_t enemy) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i mine = by_file(own.pawns + 1);
+    const __m128i mine = by_file(own);
     // Each weakness gives -1 in its lane, so the sum is -e.
-    const __m128i minus_e = _mm_add_epi16(_mm_add_epi16(_mm_cmpeq_epi16(by_file(own.pawns), zero),
-                                                        _mm_cmpeq_epi16(by_file(own.pawns + 2), zero)),
-                                          _mm_cmpeq_epi16(by_file(enemy.pawns + 1), zero));
+    const __m128i minus_e = _mm_add_epi16(_mm_add_epi16(_mm_cmpeq_epi16(by_file(left_neighbours(own)), zero),
+                                                        _mm_cmpeq_epi16(by_file(right_neighbours(own)), zero)),
+                                          _mm_cmpeq_epi16(by_file(enemy), zero));
     const __m128i weakness = _mm_mullo_epi16(_mm_mullo_epi16(minus_e, minus_e), _mm_set1_epi16(PAWN_WEAKNESS_WEIGHT));
     const __m128i doubled = _mm_and_si128(_mm_cmpgt_epi16(mine, _mm_set1_epi16(1)), _mm_set1_epi16(DOUBLED_PAWN_PENALTY));
     return _mm_add_epi16(doubled, weakness);
@@ -95,23 +96,31 @@ inline __m128i pawn_costs(const AttackMaps& own, const AttackMaps& enemy) {
 
 // What each rook of own gains on each file: 10 on a file without own pawns,
 // 20 when it has no enemy pawns either.
-inline __m128i rook_bonuses(const AttackMaps& own, const AttackMaps& enemy) {
+inline __m128i rook_bonuses(uint64_t own, uint64_t enemy) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i half_open = _mm_cmpeq_epi16(by_file(own.pawns + 1), zero);
-    const __m128i open = _mm_and_si128(half_open, _mm_cmpeq_epi16(by_file(enemy.pawns + 1), zero));
+    const __m128i half_open = _mm_cmpeq_epi16(by_file(own), zero);
+    const __m128i open = _mm_and_si128(half_open, _mm_cmpeq_epi16(by_file(enemy), zero));
     const __m128i bonus = _mm_set1_epi16(ROOK_FILE_BONUS);
     return _mm_add_epi16(_mm_and_si128(half_open, bonus), _mm_and_si128(open, bonus));
 }
 
+// The file terms read nothing but the pawns per file and the rooks of both
+// sides.
+struct FileInputs {
+    uint64_t white_pawns, black_pawns;  // per file, file a in the lowest byte
+    Bitboard white_rooks, black_rooks;
+};
+
 // The pawn and rook terms of all files at once: every pawn of a file pays
 // the same, and every rook gains the same. A file's total stays far inside
 // 16 bits (8 pawns of at most 60, or rooks of at most 20).
-int file_terms(const AttackMaps& white, const AttackMaps& black, Bitboard white_rooks_on, Bitboard black_rooks_on) {
-    const BitboardPair rooks = count_by_file(BitboardPair{white_rooks_on, black_rooks_on});
+int file_terms(const FileInputs& in) {
+    const BitboardPair rooks = count_by_file(BitboardPair{in.white_rooks, in.black_rooks});
     const __m128i white_rooks = by_file(rooks[0]);
     const __m128i black_rooks = by_file(rooks[1]);
-    __m128i per_file = _mm_sub_epi16(_mm_mullo_epi16(by_file(black.pawns + 1), pawn_costs(black, white)),
-                                     _mm_mullo_epi16(by_file(white.pawns + 1), pawn_costs(white, black)));
+    const uint64_t white = in.white_pawns, black = in.black_pawns;
+    __m128i per_file = _mm_sub_epi16(_mm_mullo_epi16(by_file(black), pawn_costs(black, white)),
+                                     _mm_mullo_epi16(by_file(white), pawn_costs(white, black)));
     per_file = _mm_add_epi16(per_file, _mm_mullo_epi16(white_rooks, rook_bonuses(white, black)));
     per_file = _mm_sub_epi16(per_file, _mm_mullo_epi16(black_rooks, rook_bonuses(black, white)));
     const __m128i pairs = _mm_madd_epi16(per_file, _mm_set1_epi16(1));  // four 32-bit sums
@@ -119,32 +128,38 @@ int file_terms(const AttackMaps& white, const AttackMaps& black, Bitboard white_
     return _mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_srli_epi64(halves, 32)));
 }
 
-// The file terms read nothing but the pawns per file and the rooks of both
-// sides, and the pawns and rooks change in few moves: the terms of the
-// last evaluation are kept with what they were computed from, and used
-// again while that stays the same. No pawns and no rooks give 0.
-struct FileInputs {
-    uint64_t white_pawns, black_pawns;  // pawns[1..8] of the maps, file a in the lowest byte
-    Bitboard white_rooks, black_rooks;
-};
+// The pawns and rooks change in few moves: the terms of the last
+// evaluation are kept with what they were computed from, and used again
+// while that stays the same. No pawns and no rooks give 0.
 FileInputs file_inputs;
 int kept_file_terms;
 
-int file_terms_of_maps(const AttackMaps& white, const AttackMaps& black) {
-    FileInputs now;
-    std::memcpy(&now.white_pawns, white.pawns + 1, 8);
-    std::memcpy(&now.black_pawns, black.pawns + 1, 8);
+#ifdef OSTREL_CHECK_STATE
+int file_terms_of_board() {
+    FileInputs board = {};
+    for (int s = 0; s < 64; s++) {
+        const int piece = position.board[s];
+        const int shift = 8 * file_of(s);
+        if (piece == WHITE_PAWN) board.white_pawns += uint64_t(1) << shift;
+        if (piece == BLACK_PAWN) board.black_pawns += uint64_t(1) << shift;
+        if (piece == WHITE_ROOK) board.white_rooks |= Bitboard(1) << s;
+        if (piece == BLACK_ROOK) board.black_rooks |= Bitboard(1) << s;
+    }
+    return file_terms(board);
+}
+#endif
+
+int kept_file_terms_of_board() {
+    const BitboardPair pawns = count_by_file(piece_sets.of[WHITE_PAWN]);
     const BitboardPair rooks = piece_sets.of[WHITE_ROOK];
-    now.white_rooks = rooks[0];
-    now.black_rooks = rooks[1];
+    const FileInputs now = {pawns[0], pawns[1], rooks[0], rooks[1]};
     if (now.white_pawns != file_inputs.white_pawns || now.black_pawns != file_inputs.black_pawns ||
         now.white_rooks != file_inputs.white_rooks || now.black_rooks != file_inputs.black_rooks) {
         file_inputs = now;
-        kept_file_terms = file_terms(white, black, now.white_rooks, now.black_rooks);
+        kept_file_terms = file_terms(now);
     }
 #ifdef OSTREL_CHECK_STATE
-    if (kept_file_terms != file_terms(white, black, now.white_rooks, now.black_rooks))
-        report_broken_state("the kept file terms differ from a full computation");
+    if (kept_file_terms != file_terms_of_board()) report_broken_state("the kept file terms differ from a full computation");
 #endif
     return kept_file_terms;
 }
@@ -153,7 +168,7 @@ int file_terms_of_maps(const AttackMaps& white, const AttackMaps& black) {
 
 int evaluate() {
     int score = square_sum;
-    score += file_terms_of_maps(white_maps, black_maps);
+    score += kept_file_terms_of_board();
     score += board_control(white_maps, black_maps);
     const uint32_t noise = (kept_position_hash() ^ uint32_t(random_state)) % NOISE_RANGE;
     return score + int(noise) - NOISE_RANGE / 2;

@@ -321,7 +321,7 @@ namespace {
 
 // Walks every pseudo-legal move to the given depth; after each make the
 // search's part of the maps must refuse exactly the moves the full maps
-// refuse, and otherwise give their sets, kings, pawns and pointers.
+// refuse, and otherwise give their sets, kings and pointers.
 void walk_search_maps(int depth, const std::string& context) {
     const int base = move_top;
     compute_attacks();
@@ -341,7 +341,6 @@ void walk_search_maps(int depth, const std::string& context) {
                 EXPECT_EQ(kept->attacked, full->attacked) << here;
                 EXPECT_EQ(kept->more, full->more) << here;
                 EXPECT_EQ(kept->king, full->king) << here;
-                EXPECT_EQ(std::memcmp(kept->pawns, full->pawns, sizeof kept->pawns), 0) << here;
             }
             if (depth > 1) walk_search_maps(depth - 1, here);
         }
