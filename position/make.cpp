@@ -33,9 +33,9 @@ void refresh_board_state() {
 
 namespace {
 
-// The square changed from piece before to piece after: the kept keys,
-// sum and sets follow. The empty squares are kept in lane 0 only until the move is
-// made or taken back (finish_board_change).
+// The square changed from piece before to piece after: the kept keys, sum
+// and sets follow. Until the move is made or taken back
+// (finish_board_change), the empty squares are kept in lane 0 only.
 inline void note_square_change(int square, int before, int after) {
     const Bitboard bit = Bitboard(1) << square;
     Bitboard* const words = piece_set_words();

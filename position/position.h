@@ -9,9 +9,9 @@
 // squares and state bytes alike. Only the FEN reader, `make_move` and
 // `unmake_move` change it. `ply` counts half-moves; its lowest bit is the
 // side to move (0 white). The same three keep what is derived from the
-// board square by square (the hash keys of the pieces, the piece sets of
-// position/bitboards.h); the attack maps are rebuilt from the board when
-// they are needed.
+// board square by square (the hash keys of the pieces, the piece-square
+// sum, the piece sets of position/bitboards.h); the attack maps are
+// rebuilt from the board when they are needed.
 #pragma once
 
 #include <emmintrin.h>
