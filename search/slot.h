@@ -34,5 +34,11 @@ static_assert(sizeof(Slot) == 8, "a slot is 8 bytes");
 constexpr int SLOT_COUNT = 8000000;
 extern Slot slot_table[SLOT_COUNT];
 
-// Zeroes all 64,000,000 bytes.
+// The slots a 32-bit hash can name as (hash >> 16) % SLOT_COUNT: the first
+// 65,536.
+constexpr int HASHED_SLOTS = 1 << 16;
+static_assert(HASHED_SLOTS <= SLOT_COUNT, "every hashed slot is in the table");
+
+// Zeroes all 64,000,000 bytes, the hashed slots last, so that the search
+// that follows a clear finds them in the cache.
 void clear_slot_table();
