@@ -251,48 +251,6 @@ bool compute_attacks_if_legal() {
 
 namespace {
 
-// The first piece along direction index I from square attacks the square
-// when it slides that way, or when it stands next to it and steps (a king,
-// a pawn towards its capture squares).
-template <int I>
-inline bool attacked_along(int square, Bitboard occupied, int colour) {
-    const Bitboard blockers = RAY_SQUARES.of[square][I] & occupied;
-    if (blockers == 0) return false;
-    const int from = nearest_along<I>(blockers);
-    const int piece = position.board[from];
-    if (piece == EMPTY || piece >= PIECE_CODES || is_white(piece) != (colour == 0)) return false;
-    const int kind = colour == 0 ? piece : piece - BLACK_OFFSET;
-    if (kind == WHITE_QUEEN || kind == (I & 1 ? WHITE_BISHOP : WHITE_ROOK)) return true;
-    if (from != square + STEP_DIRECTIONS.of[I].offset) return false;
-    if (kind == (knightmate ? WHITE_KNIGHT : WHITE_KING)) return true;
-    // A white pawn takes up-right and up-left, so it stands below the
-    // square: down-left (index 5) or down-right (3) of it; a black pawn
-    // above it (1 and 7).
-    return kind == WHITE_PAWN && (colour == 0 ? I == 3 || I == 5 : I == 1 || I == 7);
-}
-
-template <int... I>
-inline bool attacked_along_any(int square, Bitboard occupied, int colour, std::integer_sequence<int, I...>) {
-    return (attacked_along<I>(square, occupied, colour) || ...);
-}
-
-}  // namespace
-
-bool square_attacked_by(int colour, int square) {
-    const int jumper = (knightmate ? WHITE_KING : WHITE_KNIGHT) + (colour == 0 ? 0 : BLACK_OFFSET);
-    for (Bitboard from = JUMP_SQUARES.of[square]; from; from &= from - 1)
-        if (position.board[__builtin_ctzll(from)] == jumper) return true;
-    return attacked_along_any(square, occupied_squares(), colour, std::make_integer_sequence<int, 8>());
-}
-
-bool king_left_attacked() {
-    const int mover = side_to_move() ^ 1;
-    const Bitboard kings = squares_holding(mover == 0 ? WHITE_KING : BLACK_KING);
-    return square_attacked_by(side_to_move(), kings != 0 ? 63 - __builtin_clzll(kings) : 0);
-}
-
-namespace {
-
 // The pieces of colour that attack square, from the board: jumps, steps,
 // pawn captures and the first piece along each ray, with the ray itself.
 // Returns the attackers and adds each ray from square to a slider that
@@ -344,4 +302,15 @@ HopelessMoves find_hopeless_moves() {
         hopeless.check_answers = (checkers & (checkers - 1)) != 0 ? 0 : checkers | lines;
     }
     return hopeless;
+}
+
+bool square_attacked_by(int colour, int square) {
+    Bitboard lines = 0;
+    return attackers_of(square, colour, lines) != 0;
+}
+
+bool king_left_attacked() {
+    const int mover = side_to_move() ^ 1;
+    const Bitboard kings = piece_sets.of[WHITE_KING][mover];
+    return square_attacked_by(side_to_move(), kings != 0 ? 63 - __builtin_clzll(kings) : 0);
 }

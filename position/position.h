@@ -339,11 +339,12 @@ constexpr uint8_t STALE_COUNT = 0xA5;
 
 // Whether any piece of the colour (0 white, 1 black) attacks the square, in
 // the sense of the maps (the count compute_attacks would give is not 0),
-// found from the board alone; the maps are neither read nor written.
+// found from the board and its piece sets alone; the maps are neither read
+// nor written.
 bool square_attacked_by(int colour, int square);
 // After make_move: the move left the mover's king attacked, the answer
 // mover_in_check gives after compute_attacks (with no king-coded piece, a1
-// is the square looked at), found from the board alone.
+// is the square looked at), found the same way.
 bool king_left_attacked();
 
 // Moves of the side to move that the maps of the current position already
