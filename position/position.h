@@ -349,12 +349,13 @@ bool king_left_attacked();
 
 // Moves of the side to move that the maps of the current position already
 // show to leave its king-coded piece attacked, so that a search need not
-// make them: a step of that piece to a square the other side attacks
-// (whoever stood there still reaches it afterwards), and, in check, any
-// move of another piece that neither takes the checking piece nor stands
-// between it and the king (SPECIAL_FLAG moves, en passant among them, are
-// left to the legality test). With no such piece or with several, it rules
-// out nothing.
+// make them: a move of that piece, castling included, to a square the
+// other side attacks (whoever reaches it still does afterwards: the square
+// the piece leaves was not on the way, and a castling rook can only stand
+// in the way), and, in check, any move of another piece that neither takes
+// the checking piece nor stands between it and the king (the other
+// SPECIAL_FLAG moves, en passant among them, are left to the legality
+// test). With no such piece or with several, it rules out nothing.
 struct HopelessMoves {
     int king;               // square of the king-coded piece; 64 when it rules out nothing
     uint64_t king_unsafe;   // where that piece may not go
