@@ -273,24 +273,34 @@ void expect_square_tests_match_maps(const std::string& context) {
                 << context << " colour " << colour << " square " << s;
 }
 
-// Walks every pseudo-legal move to the given depth; after each make the
-// board-only king test must give the answer of the maps.
-void walk_king_tests(int depth, const std::string& context) {
+// Makes every pseudo-legal move of the position and of the positions below
+// it to the given depth, and calls visit(context) after each make; visit
+// sets legal, and the walk goes on only below the moves it calls legal.
+template <typename Visit>
+void walk_moves(int depth, const std::string& context, Visit visit) {
     const int base = move_top;
     compute_attacks();
     generate_moves(0);
     for (int i = base; i < move_top; i++) {
         const Move move = move_stack[i].move;
         make_move(move);
-        const bool fast = king_left_attacked();
-        compute_attacks();
         const std::string here = context + " " + helpers::name_of(move);
-        ASSERT_EQ(fast, mover_in_check()) << here;
-        expect_square_tests_match_maps(here);
-        if (depth > 1 && !fast) walk_king_tests(depth - 1, here);
+        bool legal = false;
+        visit(here, legal);
+        if (depth > 1 && legal) walk_moves(depth - 1, here, visit);
         unmake_move();
     }
     move_top = base;
+}
+
+// After each make the board-only king test must give the answer of the
+// maps.
+void check_king_tests(const std::string& here, bool& legal) {
+    const bool fast = king_left_attacked();
+    compute_attacks();
+    ASSERT_EQ(fast, mover_in_check()) << here;
+    expect_square_tests_match_maps(here);
+    legal = !fast;
 }
 
 }  // namespace
@@ -313,40 +323,28 @@ constexpr std::pair<const char*, int> WALKED_POSITIONS[] = {
 TEST(AttackMaps, BoardOnlyTestsAgreeWithTheMaps) {
     for (const auto& [fen, variant] : WALKED_POSITIONS) {
         reset_engine(fen, variant);
-        walk_king_tests(2, std::string(fen) + (variant ? " knightmate" : ""));
+        walk_moves(2, std::string(fen) + (variant ? " knightmate" : ""), check_king_tests);
     }
 }
 
 namespace {
 
-// Walks every pseudo-legal move to the given depth; after each make the
-// search's part of the maps must refuse exactly the moves the full maps
-// refuse, and otherwise give their sets, kings and pointers.
-void walk_search_maps(int depth, const std::string& context) {
-    const int base = move_top;
+// After each make the search's part of the maps must refuse exactly the
+// moves the full maps refuse, and otherwise give their sets, kings and
+// pointers.
+void check_search_maps(const std::string& here, bool& legal) {
+    legal = compute_attacks_if_legal();
+    const AttackMaps white = white_maps, black = black_maps;
+    const AttackMaps* const side = side_maps;
     compute_attacks();
-    generate_moves(0);
-    for (int i = base; i < move_top; i++) {
-        const Move move = move_stack[i].move;
-        make_move(move);
-        const std::string here = context + " " + helpers::name_of(move);
-        const bool legal = compute_attacks_if_legal();
-        const AttackMaps white = white_maps, black = black_maps;
-        const AttackMaps* const side = side_maps;
-        compute_attacks();
-        ASSERT_EQ(legal, !mover_in_check()) << here;
-        if (legal) {
-            EXPECT_EQ(side, side_maps) << here;
-            for (const auto& [kept, full] : {std::pair{&white, &white_maps}, std::pair{&black, &black_maps}}) {
-                EXPECT_EQ(kept->attacked, full->attacked) << here;
-                EXPECT_EQ(kept->more, full->more) << here;
-                EXPECT_EQ(kept->king, full->king) << here;
-            }
-            if (depth > 1) walk_search_maps(depth - 1, here);
-        }
-        unmake_move();
+    ASSERT_EQ(legal, !mover_in_check()) << here;
+    if (!legal) return;
+    EXPECT_EQ(side, side_maps) << here;
+    for (const auto& [kept, full] : {std::pair{&white, &white_maps}, std::pair{&black, &black_maps}}) {
+        EXPECT_EQ(kept->attacked, full->attacked) << here;
+        EXPECT_EQ(kept->more, full->more) << here;
+        EXPECT_EQ(kept->king, full->king) << here;
     }
-    move_top = base;
 }
 
 }  // namespace
@@ -354,7 +352,7 @@ void walk_search_maps(int depth, const std::string& context) {
 TEST(AttackMaps, SearchPartAgreesWithTheFullMaps) {
     for (const auto& [fen, variant] : WALKED_POSITIONS) {
         reset_engine(fen, variant);
-        walk_search_maps(2, std::string(fen) + (variant ? " knightmate" : ""));
+        walk_moves(2, std::string(fen) + (variant ? " knightmate" : ""), check_search_maps);
     }
 }
 
@@ -378,16 +376,11 @@ int check_hopeless_moves(const std::string& context) {
     return ruled_out;
 }
 
-void walk_hopeless_moves(int depth, const std::string& context) {
-    check_hopeless_moves(context);
-    if (depth == 0) return;
-    for (const Move move : helpers::generated_moves()) {
-        make_move(move);
-        compute_attacks();
-        if (!mover_in_check()) walk_hopeless_moves(depth - 1, context + " " + helpers::name_of(move));
-        unmake_move();
-    }
+// Below each legal move, the same.
+void check_hopeless_below(const std::string& here, bool& legal) {
     compute_attacks();
+    legal = !mover_in_check();
+    if (legal) check_hopeless_moves(here);
 }
 
 }  // namespace
@@ -395,7 +388,9 @@ void walk_hopeless_moves(int depth, const std::string& context) {
 TEST(HopelessMoves, AreIllegal) {
     for (const auto& [fen, variant] : WALKED_POSITIONS) {
         reset_engine(fen, variant);
-        walk_hopeless_moves(2, std::string(fen) + (variant ? " knightmate" : ""));
+        const std::string context = std::string(fen) + (variant ? " knightmate" : "");
+        check_hopeless_moves(context);
+        walk_moves(2, context, check_hopeless_below);
     }
 }
 
