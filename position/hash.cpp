@@ -1,7 +1,5 @@
 // The position's global state, the random generator, the hash keys and the
 // position hash.
-#include <cstring>
-
 #include "position/bitboards.h"
 
 Position position;

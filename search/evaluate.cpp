@@ -3,8 +3,6 @@
 // control, and a small noise term that varies from search to search.
 #include <emmintrin.h>
 
-#include <cstring>
-
 #include "position/bitboards.h"
 #include "search/board_table.h"
 #include "search/search.h"
