@@ -124,8 +124,8 @@ inline Move take_best_move(int first) {
 // ---------------------------------------------------------------------------
 // Generator. Pushes the pseudo-legal moves of the side to move; the maps of
 // compute_attacks must describe the current position (it reads only the
-// attacked squares, the kings and the piece sets, which
-// compute_attacks_if_legal writes too).
+// attacked squares and the kings, which compute_attacks_if_legal writes
+// too, besides the piece sets that make and unmake keep).
 void generate_moves(uint16_t threshold);
 // An ordinary entry; returns whether it passed the threshold and was pushed.
 bool push_move(int from, int to);

@@ -7,12 +7,11 @@
 // second ply on the way up, so a mate found sooner scores higher.
 //
 // Every search starts by building piece_square for its root position; the
-// evaluation of every node reads those frozen terms. Nothing is updated in
-// make_move: each node rebuilds the parts of the attack maps it reads after
-// every move (compute_attacks_if_legal), the hash and the piece-square sum
-// are brought up to date on the squares that differ from the board they
-// were last taken for, and the pawn and rook file terms are reused while
-// the pawns and rooks stay.
+// evaluation of every node reads those frozen terms. make_move and
+// unmake_move keep the hash keys, the piece-square sum and the piece sets
+// with the board; each node rebuilds the parts of the attack maps it reads
+// after every move (compute_attacks_if_legal), and the pawn and rook file
+// terms are reused while the pawns and rooks stay.
 #pragma once
 
 #include <cstdint>
