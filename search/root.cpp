@@ -13,14 +13,6 @@
 
 uint32_t nodes;
 int root_ply;
-int64_t deadline;
-int last_root_score;
-int64_t time_budget = int64_t(1) << 25;
-int64_t least_search_time;
-int64_t time_origin = NO_TIME_ORIGIN;
-int post_thinking = 1;
-int search_analysis;
-SearchProgress search_progress;
 
 int64_t wall_clock_ms() {
     using namespace std::chrono;
@@ -40,9 +32,9 @@ int64_t predict_iteration_ms(const uint32_t* sizes, int count, uint32_t searched
     return int64_t(double(sizes[0]) * growth * double(elapsed_ms) / double(searched));
 }
 
-bool iteration_would_overrun(int64_t elapsed_ms, int64_t predicted_ms) {
-    if (elapsed_ms < least_search_time) return false;
-    return elapsed_ms + std::max(predicted_ms, time_budget / PREDICTION_FLOOR) > time_budget;
+bool iteration_would_overrun(const SearchLimits& limits, int64_t elapsed_ms, int64_t predicted_ms) {
+    if (elapsed_ms < limits.least_ms) return false;
+    return elapsed_ms + std::max(predicted_ms, limits.budget_ms / PREDICTION_FLOOR) > limits.budget_ms;
 }
 
 uint16_t subtree_key(uint32_t size) {
@@ -55,34 +47,6 @@ uint16_t subtree_key(uint32_t size) {
 }
 
 namespace {
-
-void print_thinking_numbers(int depth, int score, int64_t elapsed_ms) {
-    const int centiseconds = int((elapsed_ms + 5) / 10);
-    printf("%i %i %i %i ", depth, score, centiseconds, int(nodes));
-}
-
-// The variation, root move first; each move is made so that the next one is
-// printed in its own position. pv_stack ends empty and the position is
-// restored.
-void print_variation() {
-    while (pv_top > 0) {
-        const Move move = pv_stack[--pv_top];
-        print_move(move);
-        putchar(' ');
-        make_move(move);
-    }
-    while (ply > root_ply) unmake_move();
-    putchar('\n');
-}
-
-// One completed iteration: the numbers, then the variation and the line
-// end when post_thinking is set. An analysis without post_thinking prints
-// nothing, so that its output holds whole lines only.
-void print_iteration(int depth, int score, int64_t elapsed_ms) {
-    if (search_analysis && !post_thinking) return;
-    print_thinking_numbers(depth, score, elapsed_ms);
-    if (post_thinking) print_variation();
-}
 
 // The score of one root move, searched with quiescence in the first
 // iteration and alpha-beta after it.
@@ -111,50 +75,50 @@ struct IterationSizes {
 // passed, a stop was asked for, or there is a next iteration and it would
 // probably end past the budget. elapsed_ms counts from the search's start,
 // used_ms from the origin of the limits.
-bool deepening_ends(int64_t now, int64_t elapsed_ms, int64_t used_ms, const IterationSizes& sizes, bool last) {
+bool deepening_ends(const SearchLimits& limits, int64_t now, int64_t deadline, int64_t elapsed_ms, int64_t used_ms,
+                    const IterationSizes& sizes, bool last) {
     if (now >= deadline || search_stop != SEARCH_GOES_ON) return true;
     if (last) return false;
-    return iteration_would_overrun(used_ms, predict_iteration_ms(sizes.size, sizes.count, nodes, elapsed_ms));
+    return iteration_would_overrun(limits, used_ms, predict_iteration_ms(sizes.size, sizes.count, nodes, elapsed_ms));
+}
+
+// The variation as the tree left it on pv_stack, root move first; pv_stack
+// is emptied.
+void take_variation(Variation& pv) {
+    pv.length = 0;
+    while (pv_top > 0) pv.moves[pv.length++] = pv_stack[--pv_top];
 }
 
 }  // namespace
 
-void print_thinking_line(int depth, int score, int64_t elapsed_ms, Move, bool last) {
-    if (last)
-        print_thinking_numbers(depth, score, elapsed_ms);
-    else
-        print_iteration(depth, score, elapsed_ms);
-}
-
-void (*thinking_printer)(int, int, int64_t, Move, bool) = print_thinking_line;
-
-Move root_search(int max_depth) {
+SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
+    SearchResult result;
     nodes = 0;
     root_ply = ply;
     build_piece_square_tables();
     const int64_t start = search_clock();
-    const int64_t origin = time_origin != NO_TIME_ORIGIN ? time_origin : start;
-    time_origin = NO_TIME_ORIGIN;
-    deadline = origin + time_budget;
-    start_stop_state(origin);
+    const int64_t origin = limits.origin_ms != NO_TIME_ORIGIN ? limits.origin_ms : start;
+    const int64_t deadline = origin + limits.budget_ms;
+    start_stop_state(limits, origin, hooks.poll);
 
     move_top = 0;
     generate_moves(0);
     sort_moves(0, move_top);
-    Move best_move = NO_MOVE;
-    if (max_depth < 1) {
+    if (limits.depth < 1) {
         move_top = 0;
-        last_root_score = 0;
-        return NO_MOVE;
+        return result;
     }
-    if (max_depth > MAX_SEARCH_DEPTH) max_depth = MAX_SEARCH_DEPTH;
+    const int max_depth = limits.depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : limits.depth;
+    const auto report = [&](int depth, int score, int64_t elapsed, bool last) {
+        take_variation(result.pv);
+        if (hooks.iteration != nullptr) hooks.iteration({depth, score, elapsed, nodes, result.move, result.pv, last});
+    };
 
     int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
     uint32_t node_mark = nodes;
     int iteration_score = INT_MIN;
     int completed_score = INT_MIN;  // score of the last completed iteration
     IterationSizes sizes;
-    bool line_open = false;         // thinking numbers printed without a line end
     for (int depth = 1; depth <= max_depth; depth++) {
         iteration_score = INT_MIN;
         for (int i = 0; i < move_top;) {
@@ -167,7 +131,7 @@ Move root_search(int max_depth) {
                 continue;
             }
             hash_history[ply] = position_hash();
-            search_progress = {depth, i, move_top};
+            note_root_progress(depth, i, move_top);
             const int score = search_root_move(depth, alpha, beta);
             unmake_move();
             if (search_unwinding) break;
@@ -186,54 +150,57 @@ Move root_search(int max_depth) {
             node_mark = nodes;
             if (score > iteration_score) {
                 iteration_score = score;
-                best_move = entry.move;
+                result.move = entry.move;
                 alpha = score;
                 beta = score + 1;
                 std::swap(entry, move_stack[0]);
-                if (pv_top < PV_STACK_SIZE) pv_stack[pv_top++] = best_move;
+                if (pv_top < PV_STACK_SIZE) pv_stack[pv_top++] = result.move;
             }
             i++;
         }
 
-        // Left inside the iteration: best_move is the last completed
+        // Left inside the iteration: the move is the last completed
         // iteration's, or a root move this one has already proved better.
         if (search_unwinding) {
             if (iteration_score == INT_MIN) iteration_score = completed_score;
             pv_top = 0;
+            result.end = search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;
             break;
         }
         completed_score = iteration_score;
+        result.depth = depth;
         allow_stop_and_play();
 
         if (move_top <= 1) {
             // An analysis shows the only move; a game just plays it.
-            if (search_analysis && move_top == 1)
-                thinking_printer(depth, iteration_score, search_clock() - start, best_move, false);
+            if (limits.analysis && move_top == 1) report(depth, iteration_score, search_clock() - start, false);
+            result.end = move_top == 1 ? END_ONLY_MOVE : END_NO_MOVE;
             break;
         }
 
         sizes.add_iteration();
         const int64_t now = search_clock();
         const int64_t elapsed = now - start;
-        if (deepening_ends(now, elapsed, now - origin, sizes, depth == max_depth)) {
-            thinking_printer(depth, iteration_score, elapsed, best_move, true);
+        if (deepening_ends(limits, now, deadline, elapsed, now - origin, sizes, depth == max_depth)) {
+            report(depth, iteration_score, elapsed, true);
+            result.end = search_stop == SEARCH_GOES_ON ? (depth == max_depth ? END_DEPTH : END_TIME)
+                         : search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;
             break;
         }
         node_mark = nodes;
-        thinking_printer(depth, iteration_score, elapsed, best_move, false);
-        line_open = !post_thinking && !search_analysis;
+        report(depth, iteration_score, elapsed, false);
 
         sort_moves(1, move_top);
         alpha = iteration_score - ASPIRATION_WINDOW;
         beta = iteration_score + ASPIRATION_WINDOW;
     }
     move_top = 0;
-    // An abandoned search tells nothing about the position; it only ends
-    // the line its thinking numbers have left open, since no move follows.
-    if (search_stop == STOP_AND_ABANDON) {
-        if (line_open) putchar('\n');
-        return NO_MOVE;
-    }
-    last_root_score = iteration_score;
-    return best_move;
+    result.nodes = nodes;
+    result.elapsed_ms = search_clock() - start;
+    if (result.end == END_ABANDONED)
+        result.move = NO_MOVE;
+    else
+        result.score = iteration_score;
+    if (hooks.finished != nullptr) hooks.finished(result);
+    return result;
 }

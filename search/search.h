@@ -14,6 +14,7 @@
 // terms are reused while the pawns and rooks stay.
 #pragma once
 
+#include <climits>
 #include <cstdint>
 
 #include "moves/move.h"
@@ -25,32 +26,123 @@ constexpr int MATE_BOUND = 29000;      // scores below -MATE_BOUND are mate scor
 constexpr int ASPIRATION_WINDOW = 33;  // half-width of the window around the last score
 
 // ---------------------------------------------------------------------------
-// Settings the search reads (changed by the protocol commands).
-extern int64_t time_budget;  // milliseconds a search may use, from its start
-extern int post_thinking;    // 1: thinking lines carry the principal variation
-// Milliseconds from the start before which no search stops early to save
-// time: 0 under a clock, where time saved now is spent later; half the move
-// time with a fixed time per move, where time not used is lost.
-extern int64_t least_search_time;
-// 1 while the search analyses for a GUI: every completed iteration is one
-// whole thinking line (none without post_thinking), the only move of a
-// position is shown too, and the move found is not played.
-extern int search_analysis;
+// Running a search. A front end fills one SearchLimits, calls run_search and
+// reads one SearchResult; in between the search reports every completed
+// iteration through SearchHooks::iteration and lets SearchHooks::poll read
+// input. The search itself prints nothing.
+
+// Milliseconds that stand for no time limit: about 9.3 hours.
+constexpr int64_t NO_TIME_LIMIT = int64_t(1) << 25;
+// The search_clock reading the limits count from when the caller has not
+// spent time on the move before the search: the search's own start.
+constexpr int64_t NO_TIME_ORIGIN = INT64_MIN;
+
+// What a search may do. The times are milliseconds from origin_ms.
+struct SearchLimits {
+    int depth = MAX_SEARCH_DEPTH;      // iterations; below 1 nothing is searched
+    int64_t budget_ms = NO_TIME_LIMIT; // no iteration is started that would probably end past it
+    int64_t hard_ms = NO_TIME_LIMIT;   // the search stops inside the tree once it has passed
+    // Before it the search does not stop early to save time: 0 under a
+    // clock, where time saved now is spent later; half the move time with a
+    // fixed time per move, where time not used is lost.
+    int64_t least_ms = 0;
+    // The search_clock reading the times count from, when the caller has
+    // spent time on the move already (clearing the tables); NO_TIME_ORIGIN:
+    // the search's own start. The thinking lines always count from the
+    // search's own start.
+    int64_t origin_ms = NO_TIME_ORIGIN;
+    uint32_t nodes = 0;                // 0: no limit; else the search plays once it has searched this many
+    // An analysis shows every completed iteration, the only move of a
+    // position too; what it finds is not played.
+    bool analysis = false;
+};
+
+// The variation of an iteration, root move first.
+struct Variation {
+    Move moves[PV_STACK_SIZE];
+    int length = 0;
+};
+
+// Why a search ended.
+enum SearchEnd {
+    END_NO_MOVE,      // no legal move, or a depth below 1: nothing was searched
+    END_DEPTH,        // the last iteration allowed was completed
+    END_ONLY_MOVE,    // the root had one legal move
+    END_TIME,         // the deadline passed, or the next iteration would have overrun the budget
+    END_STOPPED,      // a stop to play (STOP_AND_PLAY), the hard limit or the node limit
+    END_ABANDONED,    // a stop without a move (STOP_AND_ABANDON)
+};
+
+// What a search found. An abandoned search has no move, and its score,
+// depth and variation tell nothing.
+struct SearchResult {
+    Move move = NO_MOVE;   // the move to play
+    int score = 0;         // from the side to move's point of view
+    int depth = 0;         // iterations completed
+    uint32_t nodes = 0;    // alpha-beta and quiescence nodes
+    int64_t elapsed_ms = 0;  // from the search's own start
+    Variation pv;          // the last variation reported
+    SearchEnd end = END_NO_MOVE;
+};
+
+// One completed iteration. pv holds the variation as the tree left it (the
+// whole line only when the iteration's last searched root move was its
+// best). last: the search ends after this iteration, on its deadline or a
+// stop. The root position is current while the hook runs.
+struct Iteration {
+    int depth;
+    int score;
+    int64_t elapsed_ms;  // since the search's own start
+    uint32_t nodes;
+    Move best_move;
+    const Variation& pv;
+    bool last;
+};
+
+struct SearchHooks {
+    // Called for every completed iteration; nullptr: nobody listens.
+    void (*iteration)(const Iteration& report) = nullptr;
+    // Called every POLL_NODES nodes; it may call request_stop, and it may
+    // end the process. nullptr: nothing is read during the search.
+    void (*poll)() = nullptr;
+    // Called once the search has ended, before run_search returns.
+    void (*finished)(const SearchResult& result) = nullptr;
+};
+
+// Iterative deepening within the limits, from the current position, which
+// it leaves as it found it.
+SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks);
 
 // ---------------------------------------------------------------------------
 // Stopping a search from inside the tree. Every POLL_NODES nodes the search
-// reads the clock and calls the listener; either may set search_stop. From
+// reads the clock and calls the poll hook; either may ask for a stop. From
 // then on every node returns at once without storing anything, and the root
 // ends the search. The first iteration is never left for STOP_AND_PLAY, so a
 // search that plays always has a move; STOP_AND_ABANDON (nothing is played)
 // acts at once.
 constexpr uint32_t POLL_NODES = 4096;  // a power of two
 enum SearchStop { SEARCH_GOES_ON, STOP_AND_PLAY, STOP_AND_ABANDON };
-extern int search_stop;          // a SearchStop; root_search clears it at its start
-extern int64_t hard_time_limit;  // milliseconds from the start after which the search stops
-// Called by the poll, nullptr when nothing listens (the console). It may
-// set search_stop, and it may end the process.
-extern void (*search_listener)();
+// A SearchStop; run_search clears it at its start. Written by request_stop.
+extern int search_stop;
+// Asks the search under way to stop: STOP_AND_PLAY unless a stop is already
+// asked for, STOP_AND_ABANDON always.
+void request_stop(int how);
+
+// What the root searches now, for status lines.
+struct SearchStatus {
+    int64_t elapsed_ms;  // wall-clock milliseconds since the limits' origin
+    uint32_t nodes;
+    int depth;           // the iteration under way
+    int move;            // index in the root list of the move under search
+    int moves;           // the root list's length
+};
+SearchStatus search_status();
+
+// Milliseconds of the wall clock.
+int64_t wall_clock_ms();
+// The clock every limit of the search is measured on: wall_clock_ms, or a
+// test's own clock.
+extern int64_t (*search_clock)();
 
 // ---------------------------------------------------------------------------
 // Evaluation tables. piece_square[piece][square] (position/position.h),
@@ -64,11 +156,11 @@ void build_piece_square_tables();
 int evaluate();
 
 // ---------------------------------------------------------------------------
-// Search.
+// The tree below the root, and the state of the search under way.
 extern uint32_t nodes;         // alpha-beta and quiescence nodes of this search
 extern int root_ply;           // ply at the root of the search
-extern int64_t deadline;       // wall-clock millisecond at which deepening stops
-extern int last_root_score;    // score of the last search, from its root side
+// The variation: the tree pushes a node's best move on top of the line its
+// child left, so the root move ends on top.
 extern Move pv_stack[PV_STACK_SIZE];
 extern int pv_top;
 
@@ -76,64 +168,27 @@ extern int pv_top;
 int quiescence(int alpha, int beta);
 // Fail-soft alpha-beta to depth (1 or more) in the window (alpha, beta).
 int alpha_beta(int depth, int alpha, int beta);
-// Iterative deepening to max_depth (capped at MAX_SEARCH_DEPTH); returns the
-// best move, or 0 when max_depth < 1, there is no legal move or the search
-// was abandoned (search_stop is then STOP_AND_ABANDON; an abandoned search
-// leaves last_root_score as it was).
-Move root_search(int max_depth);
 // Set by the poll when every node must return at once.
 extern bool search_unwinding;
-// What the root searches now, for status lines: the iteration's depth, the
-// index in the root list of the move under search, and the list's length.
-struct SearchProgress {
-    int depth, move, moves;
-};
-extern SearchProgress search_progress;
-// Milliseconds since the current (or last) search began.
-int64_t search_elapsed_ms();
 // The poll, called every POLL_NODES nodes: reads the clock against the hard
-// limit and lets the listener read its input.
+// limit and the nodes against the node limit, and calls the poll hook.
 void poll_search();
-// Starts the stop state of a search that began at start_ms.
-void start_stop_state(int64_t start_ms);
+// Starts the stop state of a search whose limits count from origin_ms.
+void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll)());
 // The first iteration is complete: from now on STOP_AND_PLAY unwinds.
 void allow_stop_and_play();
-
-// The thinking line of a completed iteration: its depth and score, the
-// milliseconds since the search began and its best move. pv_stack holds the
-// variation, root move on top (and the whole line only when the iteration's
-// last searched root move was its best). last: the search ends after this
-// iteration, on its deadline or a stop; the root position is current.
-extern void (*thinking_printer)(int depth, int score, int64_t elapsed_ms, Move best_move, bool last);
-// The line of the console and xboard: "%i %i %i %i " (depth, score,
-// centiseconds, nodes), then with post_thinking the variation and a line
-// end; a last line carries the numbers alone. An analysis without
-// post_thinking prints nothing, so that its output holds whole lines only.
-void print_thinking_line(int depth, int score, int64_t elapsed_ms, Move best_move, bool last);
+// The root's progress, for search_status.
+void note_root_progress(int depth, int move, int moves);
 
 // The ordering key of a root move whose last subtree had size nodes: larger
 // trees get smaller keys. Sizes from 2,048 on are halved until below 2,048,
 // each halving adding 2,048 to the part that is OR-ed in.
 uint16_t subtree_key(uint32_t size);
 
-// The search_clock reading that the limits of the next search count from,
-// when its caller has spent time on the move before it (the game driver
-// clears 64 MB of tables first); NO_TIME_ORIGIN: the search's own start.
-// root_search reads it and sets it back to NO_TIME_ORIGIN. The thinking
-// lines always count from the search's own start.
-constexpr int64_t NO_TIME_ORIGIN = INT64_MIN;
-extern int64_t time_origin;
-
-// Milliseconds of the wall clock.
-int64_t wall_clock_ms();
-// The clock every limit of the search is measured on: wall_clock_ms, or a
-// test's own clock.
-extern int64_t (*search_clock)();
-
 // ---------------------------------------------------------------------------
 // Deepening against the budget. Between iterations the root estimates what
 // the next iteration will cost and does not start it when it would probably
-// end past time_budget; such a stop prints as a stop on the deadline does.
+// end past the budget; it is reported as a stop on the deadline is.
 //
 // The next iteration grows from the last by the mean growth of the last two
 // steps, which evens out the odd-even swing of alpha-beta (from 5 to 9
@@ -151,7 +206,7 @@ constexpr int64_t PREDICTION_FLOOR = 10; // the next iteration costs at least bu
 // so far.
 int64_t predict_iteration_ms(const uint32_t* sizes, int count, uint32_t searched, int64_t elapsed_ms);
 // Whether an iteration predicted to take predicted_ms, started elapsed_ms
-// after the start, would probably end past time_budget. The estimate is at
-// least time_budget / PREDICTION_FLOOR, and nothing stops before
-// least_search_time.
-bool iteration_would_overrun(int64_t elapsed_ms, int64_t predicted_ms);
+// after the origin of the limits, would probably end past their budget. The
+// estimate is at least budget_ms / PREDICTION_FLOOR, and nothing stops
+// before least_ms.
+bool iteration_would_overrun(const SearchLimits& limits, int64_t elapsed_ms, int64_t predicted_ms);

@@ -1,16 +1,18 @@
-// Stopping a search from inside the tree: the hard time limit and the
-// listener, polled every POLL_NODES nodes.
+// Stopping a search from inside the tree: the hard time limit, the node
+// limit and the poll hook, read every POLL_NODES nodes.
 #include "search/search.h"
 
 int search_stop;
-int64_t hard_time_limit = int64_t(1) << 25;
-void (*search_listener)();
 bool search_unwinding;
 
 namespace {
 
-int64_t search_start_ms;   // search_clock millisecond at which the search began
+int64_t search_start_ms;   // search_clock millisecond the limits count from
+int64_t hard_limit_ms;     // the limits' hard_ms
+uint32_t node_limit;       // the limits' nodes, 0 for none
+void (*poll_hook)();       // the hooks' poll, nullptr for none
 bool may_stop_and_play;    // the first iteration is complete
+SearchStatus root_progress;
 
 void update_unwinding() {
     search_unwinding = search_stop == STOP_AND_ABANDON || (search_stop == STOP_AND_PLAY && may_stop_and_play);
@@ -18,14 +20,33 @@ void update_unwinding() {
 
 }  // namespace
 
-void start_stop_state(int64_t start_ms) {
-    search_start_ms = start_ms;
+void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll)()) {
+    search_start_ms = origin_ms;
+    hard_limit_ms = limits.hard_ms;
+    node_limit = limits.nodes;
+    poll_hook = poll;
     search_stop = SEARCH_GOES_ON;
     may_stop_and_play = false;
     search_unwinding = false;
+    root_progress = {};
 }
 
-int64_t search_elapsed_ms() { return wall_clock_ms() - search_start_ms; }
+void request_stop(int how) {
+    if (search_stop == SEARCH_GOES_ON || how == STOP_AND_ABANDON) search_stop = how;
+}
+
+void note_root_progress(int depth, int move, int moves) {
+    root_progress.depth = depth;
+    root_progress.move = move;
+    root_progress.moves = moves;
+}
+
+SearchStatus search_status() {
+    SearchStatus status = root_progress;
+    status.elapsed_ms = wall_clock_ms() - search_start_ms;
+    status.nodes = nodes;
+    return status;
+}
 
 void allow_stop_and_play() {
     may_stop_and_play = true;
@@ -33,8 +54,9 @@ void allow_stop_and_play() {
 }
 
 void poll_search() {
-    if (may_stop_and_play && search_stop == SEARCH_GOES_ON && search_clock() - search_start_ms >= hard_time_limit)
+    if (may_stop_and_play && search_stop == SEARCH_GOES_ON && search_clock() - search_start_ms >= hard_limit_ms)
         search_stop = STOP_AND_PLAY;
-    if (search_listener != nullptr) search_listener();
+    if (poll_hook != nullptr) poll_hook();
+    if (node_limit != 0 && nodes >= node_limit) request_stop(STOP_AND_PLAY);
     update_unwinding();
 }

@@ -1,9 +1,8 @@
 // The game driver: the computer's moves, its resignations, and the end of
 // the game.
 #include <cstdio>
-#include <cstring>
 
-#include "shell/settings.h"
+#include "shell/game.h"
 
 namespace {
 
@@ -48,10 +47,13 @@ bool announce_or_resign(int score) {
 
 }  // namespace
 
-void clear_search_tables() {
-    book_count = 0;
-    clear_slot_table();
-    std::memset(history_table, 0, sizeof history_table);
+
+int last_search_score;
+
+SearchResult search_for_game(const SearchLimits& limits) {
+    const SearchResult result = run_search(limits, front_end_hooks);
+    if (result.end != END_ABANDONED) last_search_score = result.score;
+    return result;
 }
 
 void game_driver() {
@@ -60,18 +62,19 @@ void game_driver() {
         if (move == NO_MOVE) {
             // Out of book: the table becomes the search's for this game.
             // Clearing it is part of the move's time.
-            time_origin = search_clock();
+            const int64_t origin = search_clock();
             clear_search_tables();
-            move = root_search(max_depth);
+            const SearchResult result = search_for_game(move_search_limits(max_depth, move_time_limits, origin));
             // A search stopped for another command plays nothing.
-            if (search_stop == STOP_AND_ABANDON) return;
+            if (result.end == END_ABANDONED) return;
+            move = result.move;
         }
         if (move == NO_MOVE || ply >= GAME_LENGTH) {
             game_over(move != NO_MOVE);
             return;
         }
 
-        const int score = last_root_score;
+        const int score = last_search_score;
         if (announce_or_resign(score)) {
             fputs("\nmove ", stdout);
             print_move(move);

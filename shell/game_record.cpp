@@ -2,7 +2,7 @@
 // played and the result once the game is over.
 #include <cstring>
 
-#include "shell/settings.h"
+#include "shell/game.h"
 
 namespace {
 
@@ -13,11 +13,6 @@ int announced_ply;          // the ply it was announced at
 constexpr const char* RESULTS[] = {WHITE_WINS, BLACK_WINS, DRAWN_GAME, GAME_GOES_ON};
 
 }  // namespace
-
-const char* variant_in_force() {
-    if (knightmate) return "knightmate";
-    return std::strcmp(variant_name, "nocastle") == 0 ? "nocastle" : "normal";
-}
 
 void start_game_record() {
     computer_moved[0] = computer_moved[1] = 0;

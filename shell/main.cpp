@@ -3,14 +3,14 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/settings.h"
+#include "shell/console.h"
+#include "shell/game.h"
 
 namespace {
 
 // clang-format off
+constexpr char BANNER_TITLE[] = "\nOstrel %s (Open Study and Training Reference Engine, Lite)\n";
 constexpr char BANNER[] =
-    "\n"
-    "Ostrel 1.4.5 (Open Study and Training Reference Engine, Lite)\n"
     "Console edition\n"
     "Besides normal chess, Ostrel plays the Knightmate variant,\n"
     "in which the royal piece jumps like a knight.\n"
@@ -33,11 +33,11 @@ int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     std::setvbuf(stdin, nullptr, _IONBF, 0);
 
-    time_budget = START_TIME_BUDGET;
     max_depth = START_MAX_DEPTH;
     init_keys();
     setup_fen(START_FEN);
 
+    std::printf(BANNER_TITLE, VERSION);
     std::fputs(BANNER, stdout);
     std::putchar('\n');
     std::signal(SIGINT, on_interrupt);

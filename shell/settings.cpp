@@ -9,5 +9,7 @@ int increment_seconds;
 const char* variant_name = "normal";
 int moves_per_session;
 int move_time_mode;
-int64_t move_time_ms = START_TIME_BUDGET;
+int64_t move_time_ms = NO_TIME_LIMIT;
 int depth_from_sd;
+int post_thinking = 1;
+TimeLimits move_time_limits;

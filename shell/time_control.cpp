@@ -2,31 +2,41 @@
 
 #include <algorithm>
 
-#include "search/search.h"
-
 namespace {
 
-// Sets the three limits of the next search; a negative budget counts as 0,
-// and least_ms is kept within 0 and the budget.
-void set_limits(int64_t budget_ms, int64_t least_ms) {
-    time_budget = std::max<int64_t>(budget_ms, 0);
-    hard_time_limit = time_budget;
-    least_search_time = std::clamp<int64_t>(least_ms, 0, time_budget);
+// The three limits of a search; a negative budget counts as 0, and least_ms
+// is kept within 0 and the budget.
+TimeLimits limits_of(int64_t budget_ms, int64_t least_ms) {
+    TimeLimits limits;
+    limits.budget_ms = std::max<int64_t>(budget_ms, 0);
+    limits.hard_ms = limits.budget_ms;
+    limits.least_ms = std::clamp<int64_t>(least_ms, 0, limits.budget_ms);
+    return limits;
 }
 
 }  // namespace
 
-void budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go) {
+TimeLimits budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go) {
     const int moves = moves_to_go > 0 ? std::min(moves_to_go, CLOCK_MOVES) : CLOCK_MOVES;
     const int64_t share = clock_ms / moves + std::max<int64_t>(increment_ms, 0);
-    set_limits(std::min(share, clock_ms / CLOCK_SHARE) - MOVE_OVERHEAD_MS, 0);
+    return limits_of(std::min(share, clock_ms / CLOCK_SHARE) - MOVE_OVERHEAD_MS, 0);
 }
 
-void budget_from_move_time(int64_t move_ms) {
-    set_limits(move_ms - MOVE_OVERHEAD_MS, move_ms / MOVE_TIME_SHARE);
+TimeLimits budget_from_move_time(int64_t move_ms) {
+    return limits_of(move_ms - MOVE_OVERHEAD_MS, move_ms / MOVE_TIME_SHARE);
 }
 
 int clock_moves_to_go(int moves_per_session, int moves_made) {
     if (moves_per_session <= 0) return 0;
     return moves_per_session - std::max(moves_made, 0) % moves_per_session;
+}
+
+SearchLimits move_search_limits(int depth, const TimeLimits& time, int64_t origin_ms) {
+    SearchLimits limits;
+    limits.depth = depth;
+    limits.budget_ms = time.budget_ms;
+    limits.hard_ms = time.hard_ms;
+    limits.least_ms = time.least_ms;
+    limits.origin_ms = origin_ms;
+    return limits;
 }

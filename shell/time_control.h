@@ -1,8 +1,8 @@
-// Time control: the limits of the next search, from the clock or from a
-// fixed time per move. Both set time_budget (no iteration is started that
-// would probably end past it), hard_time_limit (the search stops inside the
-// tree once it is passed) and least_search_time (before it the search does
-// not stop early to save time), in milliseconds from the search's start.
+// Time control: the time limits of the next search, from the clock or from
+// a fixed time per move: its budget (no iteration is started that would
+// probably end past it), its hard limit (the search stops inside the tree
+// once it is passed) and the least time (before it the search does not stop
+// early to save time), in milliseconds from the start of the move.
 //
 // A move costs the GUI's clock more than its search: the lines before it,
 // the clearing of the tables and the pipe both ways. MOVE_OVERHEAD_MS is
@@ -21,16 +21,27 @@
 
 #include <cstdint>
 
+#include "search/search.h"
+
 constexpr int64_t MOVE_OVERHEAD_MS = 50;  // kept back from every move for the GUI, the pipe and the tables
 constexpr int CLOCK_MOVES = 30;           // moves the clock is shared over without a time control
 constexpr int CLOCK_SHARE = 4;            // a move never takes more than a quarter of the clock
 constexpr int MOVE_TIME_SHARE = 2;        // per move, no early stop before half of the move time
 
+struct TimeLimits {
+    int64_t budget_ms = NO_TIME_LIMIT;
+    int64_t hard_ms = NO_TIME_LIMIT;
+    int64_t least_ms = 0;
+};
+
 // Clock mode: clock_ms left on the engine's clock, increment_ms added after
 // each move, moves_to_go moves to the next time control (0: none).
-void budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go);
+[[nodiscard]] TimeLimits budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go);
 // A fixed time per move of move_ms.
-void budget_from_move_time(int64_t move_ms);
+[[nodiscard]] TimeLimits budget_from_move_time(int64_t move_ms);
+// The search limits of a move: depth plies within the time limits, which
+// count from origin_ms (NO_TIME_ORIGIN: the search's own start).
+SearchLimits move_search_limits(int depth, const TimeLimits& time, int64_t origin_ms);
 
 // The moves to play before the clock is filled again, this one included,
 // when it is filled every moves_per_session moves and moves_made of them

@@ -7,7 +7,7 @@
 #include <cstring>
 
 #include "shell/input.h"
-#include "shell/settings.h"
+#include "shell/game.h"
 
 bool uci_own_book;
 bool uci_book_due;
@@ -18,18 +18,13 @@ namespace {
 char pending_line[INPUT_LINE_SIZE];
 bool line_pending;
 
-// The UCI_Variant values: the names GUIs and Fairy-Stockfish use.
-struct UciVariant {
-    const char* name;
-    int knightmate;
-};
-constexpr UciVariant UCI_VARIANTS[] = {{"chess", 0}, {"knightmate", 1}, {"nocastle", 0}};
-
 void print_identity() {
     printf("id name Ostrel %s\n", VERSION);
     fputs("id author Vardolin\n", stdout);
-    fputs("option name UCI_Variant type combo default chess", stdout);
-    for (const UciVariant& variant : UCI_VARIANTS) printf(" var %s", variant.name);
+    // The default first, then the others in the table's order.
+    printf("option name UCI_Variant type combo default %s var %s", NORMAL_VARIANT.uci_name, NORMAL_VARIANT.uci_name);
+    for (const Variant& variant : VARIANTS)
+        if (&variant != &NORMAL_VARIANT) printf(" var %s", variant.uci_name);
     putchar('\n');
     printf("option name OwnBook type check default %s\n", book_option ? "true" : "false");
     fputs("option name Clear Hash type button\n", stdout);
@@ -49,10 +44,9 @@ std::string_view rest_of_line(const char* p) {
 }
 
 void set_variant(std::string_view value) {
-    for (const UciVariant& variant : UCI_VARIANTS) {
-        if (!same_word(value, variant.name)) continue;
-        knightmate = variant.knightmate;
-        book_enabled = !variant.knightmate;
+    for (const Variant& variant : VARIANTS) {
+        if (!same_word(value, variant.uci_name)) continue;
+        choose_variant(variant);
         uci_book_due = true;
         reset_uci_position();
         return;
@@ -76,8 +70,10 @@ void set_own_book(std::string_view value) {
 // Clear Hash: the tables the next search starts from. A loaded book lives
 // in the slot table and stays.
 void clear_hash() {
-    if (book_count == 0) clear_slot_table();
-    std::memset(history_table, 0, sizeof history_table);
+    if (book_count == 0)
+        clear_search_tables();
+    else
+        std::memset(history_table, 0, sizeof history_table);
 }
 
 // The option name runs from "name" to "value"; the value is the rest of the
@@ -149,10 +145,7 @@ constexpr UciCommand UCI_COMMANDS[] = {
 }  // namespace
 
 void start_uci_session() {
-    search_listener = listen_to_uci;
-    thinking_printer = print_uci_thinking;
-    knightmate = 0;
-    book_enabled = 1;
+    choose_variant(NORMAL_VARIANT);
     uci_own_book = book_option;
     uci_book_due = true;
     line_pending = false;

@@ -15,6 +15,7 @@
 #include <string_view>
 
 #include "moves/move.h"
+#include "search/search.h"
 
 // Runs the UCI session from the `uci` line on, until input ends or `quit`;
 // returns the exit status.
@@ -81,4 +82,9 @@ void uci_stop(const char* args);
 void load_book_if_due();
 // The thinking line of UCI: "info depth D score cp S|mate N time T nodes N
 // nps R pv ...".
-void print_uci_thinking(int depth, int score, int64_t elapsed_ms, Move best_move, bool last);
+void print_uci_thinking(const Iteration& report);
+// The hooks of a UCI search: its info lines and its listener.
+constexpr SearchHooks UCI_SEARCH_HOOKS = {print_uci_thinking, listen_to_uci, nullptr};
+// The hooks `go` searches with: UCI_SEARCH_HOOKS, unless a test puts its
+// own in.
+extern SearchHooks uci_search_hooks;

@@ -6,9 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/game.h"
 #include "shell/input.h"
-#include "shell/settings.h"
-#include "shell/time_control.h"
 #include "shell/uci.h"
 
 namespace {
@@ -25,11 +24,10 @@ struct GoLimits {
     bool infinite;
 };
 
-bool searching;          // root_search runs for a `go`
+bool searching;          // a search runs for a `go`
 bool info_printed;       // this search has written an info line
 bool infinite_go;        // the `go` was infinite: its move waits for `stop`
 bool stop_requested;     // `stop` (or what stands for it) came for this `go`
-uint32_t node_limit;     // 0, or the nodes after which the search plays
 
 void report_word(const char* what, std::string_view word) {
     printf("info string go: %s: ", what);
@@ -62,18 +60,13 @@ GoLimits read_go(const char* p) {
 
 // A time per move when it was given, else the clock of the side to move
 // when it was given, else no limit; infinite has none.
-void set_time_limits(const GoLimits& limits) {
+TimeLimits time_limits(const GoLimits& limits) {
     const int side = side_to_move();
     const auto number = [&limits](int which) { return limits.given[which] ? limits.value[which] : 0; };
-    if (!limits.infinite && limits.given[MOVETIME]) {
-        budget_from_move_time(limits.value[MOVETIME]);
-    } else if (!limits.infinite && limits.given[WTIME + side]) {
-        budget_from_clock(limits.value[WTIME + side], number(WINC + side), number(MOVESTOGO));
-    } else {
-        time_budget = START_TIME_BUDGET;
-        hard_time_limit = START_TIME_BUDGET;
-        least_search_time = 0;
-    }
+    if (!limits.infinite && limits.given[MOVETIME]) return budget_from_move_time(limits.value[MOVETIME]);
+    if (!limits.infinite && limits.given[WTIME + side])
+        return budget_from_clock(limits.value[WTIME + side], number(WINC + side), number(MOVESTOGO));
+    return {};
 }
 
 int depth_limit(const GoLimits& limits) {
@@ -92,28 +85,23 @@ Move book_move() {
 
 // Searches as the game driver does: the book is dropped and the tables are
 // cleared first, in the move's time.
-Move search(const GoLimits& limits) {
-    time_origin = search_clock();
+Move search(const GoLimits& go) {
+    const int64_t origin = search_clock();
     clear_search_tables();
-    set_time_limits(limits);
-    node_limit = limits.given[NODES] ? uint32_t(limits.value[NODES] > 1 ? limits.value[NODES] : 1) : 0;
+    SearchLimits limits = move_search_limits(depth_limit(go), time_limits(go), origin);
+    if (go.given[NODES]) limits.nodes = uint32_t(go.value[NODES] > 1 ? go.value[NODES] : 1);
     searching = true;
     info_printed = false;
     const int64_t start = search_clock();
-    const Move best = root_search(depth_limit(limits));
+    const SearchResult result = run_search(limits, uci_search_hooks);
     searching = false;
-    node_limit = 0;
     // A single legal move ends the search after its first iteration, which
     // the root does not show.
-    if (!info_printed && best != NO_MOVE) {
-        pv_top = 0;
-        print_uci_thinking(1, last_root_score, search_clock() - start, best, true);
+    if (!info_printed && result.move != NO_MOVE) {
+        Variation pv;
+        print_uci_thinking({1, result.score, search_clock() - start, result.nodes, result.move, pv, true});
     }
-    return best;
-}
-
-void stop_and_play() {
-    if (search_stop == SEARCH_GOES_ON) search_stop = STOP_AND_PLAY;
+    return result.move;
 }
 
 // After `go infinite`: lines are answered until `stop`. A command that needs
@@ -154,34 +142,34 @@ void print_score(int score) {
         printf("cp %d", score);
 }
 
-// The variation from the root: the best move first (alone when pv_stack
-// does not start with it), then its moves as long as each is legal where it
-// stands. pv_stack ends empty and the root position is restored.
-void print_variation(Move best_move) {
-    if (pv_top == 0 || pv_stack[pv_top - 1] != best_move) {
-        pv_stack[0] = best_move;
-        pv_top = 1;
-    }
-    while (pv_top > 0) {
-        const Move move = pv_stack[--pv_top];
+// The variation from the root: the best move first (alone when the
+// variation does not start with it), then its moves as long as each is
+// legal where it stands. The root position is restored.
+void print_variation(Move best_move, const Variation& pv) {
+    const bool starts_with_best = pv.length > 0 && pv.moves[0] == best_move;
+    const int length = starts_with_best ? pv.length : 1;
+    for (int i = 0; i < length; i++) {
+        const Move move = starts_with_best ? pv.moves[i] : best_move;
         if (!is_legal_move(move)) break;
         putchar(' ');
         print_uci_move(move);
         make_move(move);
     }
-    pv_top = 0;
     while (ply > root_ply) unmake_move();
 }
 
 }  // namespace
 
-void print_uci_thinking(int depth, int score, int64_t elapsed_ms, Move best_move, bool) {
+SearchHooks uci_search_hooks = UCI_SEARCH_HOOKS;
+
+void print_uci_thinking(const Iteration& report) {
     info_printed = true;
-    printf("info depth %d score ", depth);
-    print_score(score);
-    const long long nps = (long long)nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
-    printf(" time %lld nodes %u nps %lld pv", (long long)elapsed_ms, nodes, nps);
-    print_variation(best_move);
+    printf("info depth %d score ", report.depth);
+    print_score(report.score);
+    const int64_t elapsed_ms = report.elapsed_ms;
+    const long long nps = (long long)report.nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
+    printf(" time %lld nodes %u nps %lld pv", (long long)elapsed_ms, report.nodes, nps);
+    print_variation(report.best_move, report.pv);
     putchar('\n');
 }
 
@@ -220,7 +208,7 @@ void uci_go(const char* args) {
 
 void uci_stop(const char*) {
     stop_requested = true;
-    if (searching) stop_and_play();
+    if (searching) request_stop(STOP_AND_PLAY);
 }
 
 void listen_to_uci() {
@@ -240,7 +228,6 @@ void listen_to_uci() {
     }
     // No `stop` can come any more.
     if (!more_input && infinite_go) uci_stop("");
-    if (node_limit != 0 && nodes >= node_limit) stop_and_play();
     // A full queue hides the lines behind it: the search gives way.
-    if (input_queued() == INPUT_QUEUE_LINES) stop_and_play();
+    if (input_queued() == INPUT_QUEUE_LINES) request_stop(STOP_AND_PLAY);
 }

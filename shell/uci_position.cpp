@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
-#include "shell/settings.h"
+#include "shell/game.h"
 #include "shell/uci.h"
 
 namespace {

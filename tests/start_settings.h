@@ -3,16 +3,18 @@
 #pragma once
 
 #include "search/search.h"
-#include "shell/analysis.h"
+#include "shell/xboard.h"
 #include "shell/input.h"
-#include "shell/settings.h"
+#include "shell/console.h"
+#include "shell/game.h"
+#include "shell/uci.h"
 
 inline void reset_start_settings() {
     max_depth = START_MAX_DEPTH;
-    time_budget = START_TIME_BUDGET;
+    move_time_limits.budget_ms = NO_TIME_LIMIT;
     post_thinking = 1;
     computer_side[0] = computer_side[1] = 0;
-    last_root_score = 0;
+    last_search_score = 0;
     xboard_mode = 0;
     book_enabled = 1;
     book_option = 0;
@@ -22,15 +24,14 @@ inline void reset_start_settings() {
     start_game_record();
     moves_per_session = 0;
     move_time_mode = 0;
-    move_time_ms = START_TIME_BUDGET;
+    move_time_ms = NO_TIME_LIMIT;
     depth_from_sd = 0;
-    hard_time_limit = START_TIME_BUDGET;
-    least_search_time = 0;
+    move_time_limits.hard_ms = NO_TIME_LIMIT;
+    move_time_limits.least_ms = 0;
     search_clock = wall_clock_ms;
-    time_origin = NO_TIME_ORIGIN;
-    search_listener = nullptr;
+    front_end_hooks = CONSOLE_HOOKS;
     search_stop = SEARCH_GOES_ON;
-    thinking_printer = print_thinking_line;
+    uci_search_hooks = UCI_SEARCH_HOOKS;
     analysis_mode = false;
     input_reader = read_standard_input;
     input_reset();

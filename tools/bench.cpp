@@ -6,14 +6,10 @@
 // Each position starts from the state a fresh process has (the same keys
 // and random state) with the tables cleared as the game driver clears them,
 // so the node counts depend on nothing but the search itself.
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
-#include "search/search.h"
+#include "shell/game.h"
 
 namespace {
 
@@ -42,21 +38,6 @@ constexpr BenchPosition POSITIONS[] = {
 
 constexpr int DEFAULT_DEPTH = 5;
 
-// The search prints its thinking lines; the bench keeps its own output
-// apart from them by pointing standard output elsewhere while it searches.
-Move search_quietly(int depth) {
-    std::fflush(stdout);
-    const int saved = dup(STDOUT_FILENO);
-    const int sink = open("/dev/null", O_WRONLY);
-    dup2(sink, STDOUT_FILENO);
-    const Move move = root_search(depth);
-    std::fflush(stdout);
-    dup2(saved, STDOUT_FILENO);
-    close(sink);
-    close(saved);
-    return move;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -79,14 +60,15 @@ int main(int argc, char** argv) {
         init_keys();
         knightmate = bench.knightmate;
         setup_fen(bench.fen);
-        clear_slot_table();
-        std::memset(history_table, 0, sizeof history_table);
+        clear_search_tables();
+        SearchLimits limits;
+        limits.depth = depth;
         const int64_t start = wall_clock_ms();
-        const Move move = search_quietly(depth);
+        const SearchResult result = run_search(limits, {});  // nothing printed
         search_ms += wall_clock_ms() - start;
-        total_nodes += nodes;
-        std::printf("position %2d: nodes %u score %d move ", ++index, nodes, last_root_score);
-        print_move(move);
+        total_nodes += result.nodes;
+        std::printf("position %2d: nodes %u score %d move ", ++index, result.nodes, result.score);
+        print_move(result.move);
         std::putchar('\n');
     }
     const uint64_t nps = search_ms > 0 ? total_nodes * 1000 / uint64_t(search_ms) : 0;

@@ -36,7 +36,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "shell/commands.h"
+#include "shell/console.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
@@ -102,11 +102,9 @@ size_t end_before_quit(const uint8_t* data, size_t size) {
 void run_test(const char* line) {
     int depth = max_depth;
     read_int_after_word(line, depth);
-    if (book_count > 0) {
-        book_count = 0;
-        clear_slot_table();
-    }
-    root_search(depth < SEARCH_DEPTH_CAP ? depth : SEARCH_DEPTH_CAP);
+    drop_book();
+    const int capped = depth < SEARCH_DEPTH_CAP ? depth : SEARCH_DEPTH_CAP;
+    search_for_game(move_search_limits(capped, move_time_limits, NO_TIME_ORIGIN));
 }
 
 // Runs one line as the loop does (run_line), with the searches kept

@@ -11,9 +11,9 @@
 #include "book/book.h"
 #include "moves/move.h"
 #include "search/search.h"
-#include "shell/analysis.h"
+#include "shell/xboard.h"
 #include "shell/input.h"
-#include "shell/settings.h"
+#include "shell/game.h"
 #include "tests/start_settings.h"
 
 // `new` seeds the generator from the calendar time; a fixed time makes every

@@ -70,7 +70,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_engine_state();
     goes = 0;
     start_uci_session();
-    search_listener = nullptr;
+    uci_search_hooks.poll = nullptr;
 
     size_t i = 0;
     while (i < size) {
@@ -91,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (!run_uci_line(line)) break;
     }
-    thinking_printer = print_thinking_line;
+    uci_search_hooks = UCI_SEARCH_HOOKS;
     std::fflush(stdout);
     return 0;
 }

@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "shell/commands.h"
-#include "shell/settings.h"
+#include "shell/console.h"
+#include "shell/game.h"
 #include "test_support.h"
 
 namespace {

@@ -8,7 +8,7 @@
 
 #include "board_helpers.h"
 #include "perft_fixture.h"
-#include "shell/commands.h"
+#include "shell/console.h"
 #include "test_support.h"
 
 namespace {

@@ -15,8 +15,8 @@
 #include <utility>
 #include <vector>
 
-#include "shell/commands.h"
-#include "shell/settings.h"
+#include "shell/console.h"
+#include "shell/game.h"
 #include "test_support.h"
 
 namespace {
@@ -49,7 +49,7 @@ std::string search_from_cleared_tables(int depth, Move* best = nullptr) {
     clear_slot_table();
     std::memset(history_table, 0, sizeof history_table);
     Move move = NO_MOVE;
-    const std::string out = output_of([&] { move = root_search(depth); });
+    const std::string out = output_of([&] { move = console_search(depth).move; });
     if (best) *best = move;
     return out;
 }
@@ -102,7 +102,7 @@ protected:
 };
 
 // The searches of the game transcripts, computed again by calling
-// root_search on the position and generator state that the transcript's
+// run_search on the position and generator state that the transcript's
 // commands leave, with the tables the driver clears. The transcripts'
 // numbers are therefore those of a search of that very position, and the
 // driver's own text follows them.
@@ -115,7 +115,7 @@ TEST_F(Driver, TranscriptSearchesAreThoseOfTheirPositions) {
         new_game_at_transcript_clock();
         play("e2e4");
         const std::string thinking = masked(search_from_cleared_tables(2, &best));
-        EXPECT_EQ(last_root_score, -27);
+        EXPECT_EQ(last_search_score, -27);
         EXPECT_EQ(thinking + announced(best), answer_after_prompt(transcript_out("game_new_reply"), 3));
     }
     {
@@ -137,7 +137,7 @@ TEST_F(Driver, TranscriptSearchesAreThoseOfTheirPositions) {
         SCOPED_TRACE("game_both_mate");
         reset_engine("7k/8/8/8/8/8/1R6/R2K4 w - -");
         std::string expected = masked(search_from_cleared_tables(4, &best));
-        EXPECT_EQ(last_root_score, 29999);
+        EXPECT_EQ(last_search_score, 29999);
         expected += announced(best);
         make_move(best);
         hash_history[ply] = position_hash();
@@ -146,7 +146,7 @@ TEST_F(Driver, TranscriptSearchesAreThoseOfTheirPositions) {
         make_move(best);
         hash_history[ply] = position_hash();
         expected += masked(search_from_cleared_tables(4, &best));
-        EXPECT_EQ(last_root_score, MATE_SCORE);
+        EXPECT_EQ(last_search_score, MATE_SCORE);
         expected += announced(best, true);
         expected += "game over: 1-0\n";
         EXPECT_EQ(expected, answer_after_prompt(transcript_out("game_both_mate"), 3));
@@ -171,8 +171,8 @@ TEST_F(Driver, TranscriptSearchesAreThoseOfTheirPositions) {
 // must not change the search.
 TEST_F(Driver, OutOfBookSearchStartsFromClearedTables) {
     constexpr int DEPTH = 3;
-    const auto search_as_left = [] { return masked(output_of([] { root_search(DEPTH); })); };
-    const auto warm_up = [] { output_of([] { root_search(DEPTH + 1); }); };
+    const auto search_as_left = [] { return masked(output_of([] { console_search(DEPTH).move; })); };
+    const auto warm_up = [] { output_of([] { console_search(DEPTH + 1).move; }); };
     play("e2e4");
     const std::string cold = masked(search_from_cleared_tables(DEPTH));
 
@@ -211,7 +211,7 @@ struct BookTurn {
 BookTurn book_turn_with_score(int score) {
     setup_fen(START_FEN);
     set_book({{position_hash(), named("e2e4")}});
-    last_root_score = score;
+    last_search_score = score;
     computer_side[0] = 1;
     computer_side[1] = 0;
     const std::string out = output_of(game_driver);
@@ -230,7 +230,7 @@ std::string turns_with_scores(const std::vector<int>& scores) {
         const BookTurn turn = book_turn_with_score(score);
         EXPECT_TRUE(turn.played) << "score " << score;
         letters += turn.output == announce ? 'A' : turn.output == mates ? 'M' : turn.output == resign ? 'R' : '?';
-        EXPECT_EQ(last_root_score, score) << "a book move leaves the score as it was";
+        EXPECT_EQ(last_search_score, score) << "a book move leaves the score as it was";
     }
     return letters;
 }
@@ -388,7 +388,7 @@ TEST_F(Driver, WhiteAndBlackRenumberThePlyAndForgetTheMoves) {
 TEST_F(Driver, NewGameDrawsKeysAndKeepsTheSettings) {
     play("e2e4");
     max_depth = 6;
-    time_budget = 1234;
+    move_time_limits.budget_ms = 1234;
     post_thinking = 0;
     clock_centiseconds = 777;
     increment_seconds = 3;
@@ -418,7 +418,7 @@ TEST_F(Driver, NewGameDrawsKeysAndKeepsTheSettings) {
     EXPECT_EQ(computer_side[0], 0);
     EXPECT_EQ(computer_side[1], 1);
     EXPECT_EQ(max_depth, 6);
-    EXPECT_EQ(time_budget, 1234);
+    EXPECT_EQ(move_time_limits.budget_ms, 1234);
     EXPECT_EQ(post_thinking, 0);
     EXPECT_EQ(clock_centiseconds, 777);
     EXPECT_EQ(increment_seconds, 3);

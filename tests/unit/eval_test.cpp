@@ -290,7 +290,7 @@ TEST(Evaluate, LeavesPositionAndGeneratorAlone) {
 // ---------------------------------------------------------------------------
 // quiescence
 
-// Makes the current position the root of a search, as root_search does,
+// Makes the current position the root of a search, as run_search does,
 // so that quiescence and alpha_beta can be called on it directly.
 void start_search_here() {
     build_piece_square_tables();

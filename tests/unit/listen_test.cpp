@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "shell/analysis.h"
-#include "shell/commands.h"
+#include "shell/xboard.h"
+#include "shell/console.h"
 #include "shell/input.h"
-#include "shell/listen.h"
+#include "shell/xboard.h"
 #include "test_support.h"
 
 namespace {
@@ -151,13 +151,13 @@ TEST_F(Listening, AnAbandonedSearchPlaysNothingAndLeavesNoHalfLine) {
         SCOPED_TRACE(post);
         reset_engine();
         post_thinking = post;
-        last_root_score = 77;
-        search_listener = abandon_late;
+        last_search_score = 77;
+        front_end_hooks.poll = abandon_late;
         Move move = 1;
-        const std::string out = output_of([&] { move = root_search(8); });
+        const std::string out = output_of([&] { move = console_search(8).move; });
         EXPECT_EQ(move, NO_MOVE);
         EXPECT_EQ(search_stop, STOP_AND_ABANDON);
-        EXPECT_EQ(last_root_score, 77);
+        EXPECT_EQ(last_search_score, 77);
         // Iterations 1 to 5 are complete (20,600 nodes); the sixth is left.
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(out.back(), '\n');
@@ -168,28 +168,27 @@ TEST_F(Listening, AnAbandonedSearchPlaysNothingAndLeavesNoHalfLine) {
 }
 
 TEST_F(Listening, TheStatusLineShowsTheSearchUnderWay) {
-    start_stop_state(wall_clock_ms());
+    start_stop_state(SearchLimits{}, wall_clock_ms(), nullptr);
     nodes = 12345;
-    search_progress = {6, 3, 20};
+    note_root_progress(6, 3, 20);
     arrived = ".\n";
     EXPECT_EQ(output_of(listen_while_analyzing), "stat01: 0 12345 6 16 20\n");
     EXPECT_EQ(search_stop, SEARCH_GOES_ON);
 }
 
 TEST_F(Listening, AnAnalysisRunsOncePerPositionAndKeepsTheGamesSettings) {
-    time_budget = 1500;
-    hard_time_limit = 1500;
-    search_listener = listen_to_xboard;
+    move_time_limits.budget_ms = 1500;
+    move_time_limits.hard_ms = 1500;
+    front_end_hooks.poll = listen_to_xboard;
     start_analysis();
     computer_side[0] = 1;
     const std::string first = output_of([] { continue_analysis(3); });
     EXPECT_EQ(std::count(first.begin(), first.end(), '\n'), 3) << first;
     EXPECT_EQ(first.substr(0, 2), "1 ");
     EXPECT_EQ(computer_side[0] + computer_side[1], 0);
-    EXPECT_EQ(time_budget, 1500);
-    EXPECT_EQ(hard_time_limit, 1500);
-    EXPECT_EQ(search_listener, listen_to_xboard);
-    EXPECT_EQ(search_analysis, 0);
+    EXPECT_EQ(move_time_limits.budget_ms, 1500);
+    EXPECT_EQ(move_time_limits.hard_ms, 1500);
+    EXPECT_EQ(front_end_hooks.poll, listen_to_xboard);
     // Finished: the same position is not analysed again, a new one is.
     EXPECT_EQ(output_of([] { continue_analysis(3); }), "");
     cmd_move("e2e4");

@@ -9,7 +9,7 @@
 
 #include "board_helpers.h"
 #include "position/position.h"
-#include "shell/commands.h"
+#include "shell/console.h"
 #include "test_support.h"
 
 using helpers::sq;

@@ -8,8 +8,8 @@
 #include <cstring>
 #include <string>
 
-#include "shell/commands.h"
-#include "shell/settings.h"
+#include "shell/console.h"
+#include "shell/game.h"
 #include "shell/time_control.h"
 #include "test_support.h"
 
@@ -34,7 +34,7 @@ struct Settings {
     int depth, clock, increment, post, knightmate, book_enabled, xboard, white, black;
 
     static Settings now() {
-        return {time_budget,    max_depth, clock_centiseconds, increment_seconds, post_thinking,
+        return {move_time_limits.budget_ms,    max_depth, clock_centiseconds, increment_seconds, post_thinking,
                 ::knightmate,   ::book_enabled, xboard_mode,     computer_side[0],  computer_side[1]};
     }
     bool operator==(const Settings&) const = default;
@@ -60,12 +60,12 @@ protected:
 };
 
 TEST_F(Protocol, TimeCommandsSetTheBudget) {
-    constexpr int64_t KEPT = START_TIME_BUDGET;
+    constexpr int64_t KEPT = NO_TIME_LIMIT;
     constexpr int64_t BIG_CLOCK_MS = int64_t(INT_MAX) * 10;
     struct Case {
         const char* lines[4];
         int64_t budget;  // the hard limit is the same
-        int64_t least;   // least_search_time
+        int64_t least;   // move_time_limits.least_ms
         int depth, clock, increment;
     };
     // Per move: the move time less 50 ms, no early stop before half of it.
@@ -141,9 +141,9 @@ TEST_F(Protocol, TimeCommandsSetTheBudget) {
                 EXPECT_EQ(out, "") << line;
             }
         }
-        EXPECT_EQ(time_budget, c.budget);
-        EXPECT_EQ(hard_time_limit, c.budget == KEPT ? START_TIME_BUDGET : c.budget);
-        EXPECT_EQ(least_search_time, c.least);
+        EXPECT_EQ(move_time_limits.budget_ms, c.budget);
+        EXPECT_EQ(move_time_limits.hard_ms, c.budget == KEPT ? NO_TIME_LIMIT : c.budget);
+        EXPECT_EQ(move_time_limits.least_ms, c.least);
         EXPECT_EQ(max_depth, c.depth);
         EXPECT_EQ(clock_centiseconds, c.clock);
         EXPECT_EQ(increment_seconds, c.increment);

@@ -8,7 +8,7 @@
 
 #include "board_helpers.h"
 #include "perft_fixture.h"
-#include "shell/commands.h"
+#include "shell/console.h"
 #include "test_support.h"
 
 namespace {
@@ -197,7 +197,7 @@ TEST_F(Record, DriverAnnouncesMateAndResignation) {
     for (int i = 0; i < 3; i++) {
         book_count = 0;
         slot_table[book_count++].book = {position_hash(), named(computer_moves[i]), 1};
-        last_root_score = -5000;
+        last_search_score = -5000;
         computer_side[0] = 1;
         computer_side[1] = 0;
         const std::string out = output_of(game_driver);

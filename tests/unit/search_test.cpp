@@ -20,7 +20,7 @@ namespace {
 constexpr int square(const char* name) { return (name[0] - 'a') * 8 + (name[1] - '1'); }
 constexpr Move coordinate(const char* text) { return make_plain(square(text), square(text + 2)); }
 
-// Makes the current position the root of a search, as root_search does,
+// Makes the current position the root of a search, as run_search does,
 // so that alpha_beta can be called on it directly.
 void start_search_here() {
     build_piece_square_tables();
@@ -30,18 +30,18 @@ void start_search_here() {
     compute_attacks();
 }
 
-struct SearchResult {
+struct Searched {
     Move move;
     int score;
     uint32_t nodes;
     std::string output;
 };
 
-SearchResult search(int depth) {
+Searched search(int depth) {
     testing::internal::CaptureStdout();
-    const Move move = root_search(depth);
+    const Move move = console_search(depth).move;
     const std::string output = testing::internal::GetCapturedStdout();
-    return {move, last_root_score, nodes, output};
+    return {move, last_search_score, nodes, output};
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -109,7 +109,7 @@ TEST(RootSearch, FindsMatesWithTheirDistance) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
         reset_engine(c.fen);
-        const SearchResult r = search(c.depth);
+        const Searched r = search(c.depth);
         EXPECT_EQ(r.score, c.score);
         if (c.move) {
             EXPECT_EQ(r.move, coordinate(c.move));
@@ -135,7 +135,7 @@ TEST(RootSearch, NoLegalMoveGivesNoMoveAndNoOutput) {
     for (const char* fen : fens) {
         SCOPED_TRACE(fen);
         reset_engine(fen);
-        const SearchResult r = search(4);
+        const Searched r = search(4);
         EXPECT_EQ(r.move, NO_MOVE);
         EXPECT_EQ(r.score, INT_MIN);
         EXPECT_EQ(r.output, "");
@@ -145,7 +145,7 @@ TEST(RootSearch, NoLegalMoveGivesNoMoveAndNoOutput) {
 
 TEST(RootSearch, SingleLegalMoveIsReturnedAfterOneIteration) {
     reset_engine("k7/8/1K6/8/8/8/8/7R b - -");  // only Kb8
-    const SearchResult r = search(6);
+    const Searched r = search(6);
     EXPECT_EQ(r.move, coordinate("a8b8"));
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.nodes, 1u);  // one quiescence node; the root is not counted
@@ -156,8 +156,8 @@ TEST(RootSearch, DepthBelowOneSearchesNothing) {
     for (int depth : {0, -1, INT_MIN}) {
         SCOPED_TRACE(depth);
         reset_engine();
-        last_root_score = 77;
-        const SearchResult r = search(depth);
+        last_search_score = 77;
+        const Searched r = search(depth);
         EXPECT_EQ(r.move, NO_MOVE);
         EXPECT_EQ(r.score, 0);
         EXPECT_EQ(r.output, "");
@@ -170,11 +170,11 @@ TEST(RootSearch, DepthIsCappedAt96) {
     // Either white king move stalemates Black, so every iteration is tiny.
     const char* fen = "k1K5/p1P5/P7/8/8/8/8/8 w - -";
     reset_engine(fen);
-    const SearchResult capped = search(96);
+    const Searched capped = search(96);
     reset_engine(fen);
-    const SearchResult asked = search(200);
+    const Searched asked = search(200);
     reset_engine(fen);
-    const SearchResult shorter = search(95);
+    const Searched shorter = search(95);
 
     EXPECT_EQ(capped.score, 0);
     EXPECT_EQ(asked.score, 0);
@@ -230,7 +230,7 @@ TEST(RootSearch, ThinkingLinesOfTheStartPosition) {
     const FirstIteration expected_first = first_iteration_by_hand();
     ASSERT_GT(expected_first.nodes, 20u);
 
-    const SearchResult r = search(3);
+    const Searched r = search(3);
     const std::vector<std::string> lines = lines_of(r.output);
     ASSERT_EQ(lines.size(), 3u);
     ASSERT_EQ(r.output.back(), '\n');
@@ -266,10 +266,10 @@ TEST(RootSearch, ThinkingLinesOfTheStartPosition) {
 
 TEST(RootSearch, WithoutPostTheNumbersRunTogether) {
     reset_engine();
-    const SearchResult posted = search(3);
+    const Searched posted = search(3);
     reset_engine();
     post_thinking = 0;
-    const SearchResult quiet = search(3);
+    const Searched quiet = search(3);
 
     // The same search; only the variations and line ends are left out.
     EXPECT_EQ(quiet.nodes, posted.nodes);
@@ -286,8 +286,8 @@ TEST(RootSearch, WithoutPostTheNumbersRunTogether) {
 TEST(RootSearch, SpentBudgetStopsAfterTheFirstIteration) {
     reset_engine();
     const FirstIteration expected = first_iteration_by_hand();
-    time_budget = 0;
-    const SearchResult r = search(5);
+    move_time_limits.budget_ms = 0;
+    const Searched r = search(5);
     // The numbers of iteration 1 with neither variation nor line end.
     const std::regex numbers_only("1 " + std::to_string(expected.score) + " \\d+ " +
                                   std::to_string(expected.nodes) + " ");
@@ -343,26 +343,26 @@ struct TranscriptSearch {
     int64_t budget;
 };
 constexpr TranscriptSearch TRANSCRIPT_SEARCHES[] = {
-    {"search_test_post", 1, 3, 0, 1, START_TIME_BUDGET},
-    {"search_test_nopost", 2, 3, 0, 0, START_TIME_BUDGET},
-    {"search_test_default_depth", 1, 4, 0, 1, START_TIME_BUDGET},
-    {"search_test_sd", 2, 2, 0, 1, START_TIME_BUDGET},
-    {"search_test_twice", 1, 2, 0, 1, START_TIME_BUDGET},
+    {"search_test_post", 1, 3, 0, 1, NO_TIME_LIMIT},
+    {"search_test_nopost", 2, 3, 0, 0, NO_TIME_LIMIT},
+    {"search_test_default_depth", 1, 4, 0, 1, NO_TIME_LIMIT},
+    {"search_test_sd", 2, 2, 0, 1, NO_TIME_LIMIT},
+    {"search_test_twice", 1, 2, 0, 1, NO_TIME_LIMIT},
     // The second search finds the tables of the first.
-    {"search_test_twice", 2, 2, 1, 1, START_TIME_BUDGET},
+    {"search_test_twice", 2, 2, 1, 1, NO_TIME_LIMIT},
     {"search_test_st0", 2, 3, 0, 1, 0},
     // `test` after `st` searches to 32 plies; with the budget spent every
     // search stops after iteration 1, whatever its depth.
     {"search_test_st0", 3, 32, 1, 1, 0},
-    {"search_test_silent", 3, 4, 0, 1, START_TIME_BUDGET},
+    {"search_test_silent", 3, 4, 0, 1, NO_TIME_LIMIT},
 };
 
 // Runs one of them; its output with each elapsed-time field masked.
 std::string transcript_search(const TranscriptSearch& c) {
     reset_engine();
     post_thinking = c.post;
-    time_budget = c.budget;
-    hard_time_limit = c.budget;
+    move_time_limits.budget_ms = c.budget;
+    move_time_limits.hard_ms = c.budget;
     for (int i = 0; i < c.earlier_searches; i++) search(c.depth);
     return search(c.depth).output;
 }
@@ -385,8 +385,8 @@ TEST(TranscriptSignature, FrozenClockUnderAClockChangesNothing) {
         reset_engine();
         post_thinking = c.post;
         search_clock = frozen_clock;
-        budget_from_clock(60000, 0, 0);
-        if (c.budget == 0) budget_from_move_time(0);
+        move_time_limits = budget_from_clock(60000, 0, 0);
+        if (c.budget == 0) move_time_limits = budget_from_move_time(0);
         for (int i = 0; i < c.earlier_searches; i++) search(c.depth);
         const std::string expected = std::regex_replace(transcript_answer(c.transcript, c.prompt), std::regex("@CS@"), "0");
         EXPECT_EQ(search(c.depth).output, expected);

@@ -11,9 +11,9 @@
 #include "book/book.h"
 #include "moves/move.h"
 #include "search/search.h"
-#include "shell/analysis.h"
+#include "shell/xboard.h"
 #include "shell/input.h"
-#include "shell/settings.h"
+#include "shell/game.h"
 #include "tests/start_settings.h"
 
 // The state start-up leaves: keys drawn from state 1, normal chess, the
@@ -28,6 +28,12 @@ inline void reset_engine(const char* fen = START_FEN, int variant_knightmate = 0
     clear_slot_table();
     std::memset(history_table, 0, sizeof history_table);
     reset_start_settings();
+}
+
+// A search to depth as `test` runs it: the console's thinking lines, the
+// time limits of the next move.
+inline SearchResult console_search(int depth) {
+    return search_for_game(move_search_limits(depth, move_time_limits, NO_TIME_ORIGIN));
 }
 
 // What action writes on standard output.

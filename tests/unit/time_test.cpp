@@ -23,12 +23,12 @@ int64_t frozen_clock() { return CLOCK_START; }
 // The position and the tables of a fresh process; the limits and the clock
 // stay as the test has set them.
 void reset_engine_tables(const char* fen) {
-    const int64_t budget = time_budget, hard = hard_time_limit, least = least_search_time;
+    const int64_t budget = move_time_limits.budget_ms, hard = move_time_limits.hard_ms, least = move_time_limits.least_ms;
     int64_t (*clock)() = search_clock;
     reset_engine(fen);
-    time_budget = budget;
-    hard_time_limit = hard;
-    least_search_time = least;
+    move_time_limits.budget_ms = budget;
+    move_time_limits.hard_ms = hard;
+    move_time_limits.least_ms = least;
     search_clock = clock;
 }
 
@@ -43,17 +43,17 @@ struct Searched {
 Searched search_from(const char* fen, int depth) {
     reset_engine_tables(fen);
     Searched r{};
-    r.output = output_of([&] { r.move = root_search(depth); });
-    r.score = last_root_score;
+    r.output = output_of([&] { r.move = console_search(depth).move; });
+    r.score = last_search_score;
     r.nodes = nodes;
     return r;
 }
 
 // The start-up limits on the node clock.
 void untimed() {
-    time_budget = START_TIME_BUDGET;
-    hard_time_limit = START_TIME_BUDGET;
-    least_search_time = 0;
+    move_time_limits.budget_ms = NO_TIME_LIMIT;
+    move_time_limits.hard_ms = NO_TIME_LIMIT;
+    move_time_limits.least_ms = 0;
     search_clock = node_clock;
 }
 
@@ -108,17 +108,18 @@ TEST_F(SearchTime, NextIterationStartsOnlyWhenItWouldProbablyEndInTime) {
         {1000, 0, 400, 601, true},
         {1000, 0, 950, 0, true},     // at least a tenth of the budget is left to it
         {1000, 0, 900, 0, false},
-        {1000, 500, 400, 5000, false},  // nothing stops before least_search_time
+        {1000, 500, 400, 5000, false},  // nothing stops before the least time
         {1000, 500, 500, 5000, true},
         {0, 0, 0, 0, false},  // a spent budget is the deadline's to end
-        {START_TIME_BUDGET, 0, 0, 0, false},
+        {NO_TIME_LIMIT, 0, 0, 0, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "budget " << c.budget << " least " << c.least << " elapsed " << c.elapsed
                                         << " predicted " << c.predicted);
-        time_budget = c.budget;
-        least_search_time = c.least;
-        EXPECT_EQ(iteration_would_overrun(c.elapsed, c.predicted), c.overrun);
+        SearchLimits limits;
+        limits.budget_ms = c.budget;
+        limits.least_ms = c.least;
+        EXPECT_EQ(iteration_would_overrun(limits, c.elapsed, c.predicted), c.overrun);
     }
 }
 
@@ -134,7 +135,7 @@ TEST_F(SearchTime, AnIterationThatWouldEndPastTheBudgetIsNotStarted) {
 
     // 2 s: iteration 7 would end past it, so the search ends after 6 as a
     // search to depth 6 does, its last numbers printed as on a deadline.
-    time_budget = hard_time_limit = 2000;
+    move_time_limits.budget_ms = move_time_limits.hard_ms = 2000;
     const Searched stopped = search_from(START_FEN, 32);
     EXPECT_EQ(stopped.nodes, six.nodes);
     EXPECT_EQ(stopped.move, six.move);
@@ -146,7 +147,7 @@ TEST_F(SearchTime, AnIterationThatWouldEndPastTheBudgetIsNotStarted) {
               six.output.substr(0, six.output.rfind('\n', six.output.size() - 2) + 1));
 
     // 6 s: iteration 7 fits and is searched to its end.
-    time_budget = hard_time_limit = 6000;
+    move_time_limits.budget_ms = move_time_limits.hard_ms = 6000;
     const Searched fits = search_from(START_FEN, 7);
     EXPECT_EQ(fits.nodes, seven.nodes);
     EXPECT_EQ(fits.move, seven.move);
@@ -159,7 +160,7 @@ TEST_F(SearchTime, HardLimitLeavesTheIterationAtTheNextPoll) {
     const Searched seven = search_from(START_FEN, 7);
     // No stop between iterations, 2 s inside the tree: iteration 7 is left
     // at the first poll after 200,000 nodes, and nothing of it is printed.
-    hard_time_limit = 2000;
+    move_time_limits.hard_ms = 2000;
     const Searched cut = search_from(START_FEN, 32);
     EXPECT_GE(cut.nodes, 200000u);
     EXPECT_LT(cut.nodes, 200000u + POLL_NODES);
@@ -177,8 +178,8 @@ TEST_F(SearchTime, FirstIterationAlwaysCompletes) {
     const Searched one = search_from(KIWIPETE, 1);
     for (int64_t limit : {int64_t(0), int64_t(-5)}) {
         SCOPED_TRACE(limit);
-        time_budget = START_TIME_BUDGET;
-        hard_time_limit = limit;
+        move_time_limits.budget_ms = NO_TIME_LIMIT;
+        move_time_limits.hard_ms = limit;
         const Searched cut = search_from(KIWIPETE, 32);
         EXPECT_GE(cut.nodes, one.nodes);
         EXPECT_EQ(cut.output.substr(0, one.output.size()), one.output);
@@ -194,18 +195,18 @@ TEST_F(SearchTime, LimitsCountFromTheMarkedOrigin) {
     const Searched five = search_from(START_FEN, 5);
     // Half a second from the search's start: iteration 5 (ending at 206 ms)
     // is searched, iteration 6 (1,025 ms) is not.
-    time_budget = hard_time_limit = 500;
+    move_time_limits.budget_ms = move_time_limits.hard_ms = 500;
     EXPECT_EQ(search_from(START_FEN, 32).nodes, five.nodes);
     // With 250 ms gone before the search, iteration 4 ends at 291 ms of the
     // move and iteration 5 would end past 500 ms: the search stops after 4.
     reset_engine_tables(START_FEN);
-    time_origin = CLOCK_START - 250;
-    const std::string output = output_of([] { root_search(32); });
+    const std::string output = output_of([] {
+        search_for_game(move_search_limits(32, move_time_limits, CLOCK_START - 250));
+    });
     EXPECT_EQ(nodes, four.nodes);
     // The thinking numbers count from the search's start: 41 ms are 4 cs.
     const std::string last = "4 " + std::to_string(four.score) + " 4 " + std::to_string(four.nodes) + " ";
     EXPECT_EQ(output.substr(output.size() - last.size()), last);
-    EXPECT_EQ(time_origin, NO_TIME_ORIGIN) << "read once";
 }
 
 // Under a clock that never moves, no limit is ever reached: a search to a
@@ -219,14 +220,14 @@ TEST_F(SearchTime, FrozenClockChangesNothing) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         search_clock = frozen_clock;
-        time_budget = hard_time_limit = START_TIME_BUDGET;
-        least_search_time = 0;
+        move_time_limits.budget_ms = move_time_limits.hard_ms = NO_TIME_LIMIT;
+        move_time_limits.least_ms = 0;
         const Searched free = search_from(c.fen, c.depth);
         for (int per_move : {0, 1}) {
             if (per_move)
-                budget_from_move_time(1000);
+                move_time_limits = budget_from_move_time(1000);
             else
-                budget_from_clock(60000, 1000, 0);
+                move_time_limits = budget_from_clock(60000, 1000, 0);
             const Searched timed = search_from(c.fen, c.depth);
             EXPECT_EQ(timed.output, free.output);
             EXPECT_EQ(timed.nodes, free.nodes);

@@ -3,8 +3,8 @@
 #include <cstring>
 #include <ctime>
 
-#include "shell/commands.h"
-#include "shell/settings.h"
+#include "shell/console.h"
+#include "shell/game.h"
 
 namespace {
 

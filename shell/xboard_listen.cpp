@@ -1,12 +1,11 @@
-#include "shell/listen.h"
-
+// Listening while the engine thinks under xboard: in a game and in analysis.
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/analysis.h"
-#include "shell/commands.h"
+#include "shell/console.h"
+#include "shell/game.h"
 #include "shell/input.h"
-#include "shell/settings.h"
+#include "shell/xboard.h"
 
 namespace {
 
@@ -22,10 +21,6 @@ constexpr const char* ABANDONING_COMMANDS[] = {
 constexpr void (*HANDLERS_DURING_ANALYSIS[])(const char*) = {
     cmd_post, cmd_nopost, cmd_ping, cmd_move_now, cmd_nothing, cmd_otim, cmd_accepted, cmd_rejected,
 };
-
-void stop(int how) {
-    if (search_stop == SEARCH_GOES_ON || how == STOP_AND_ABANDON) search_stop = how;
-}
 
 // Queued line i as the command loop will read it.
 struct QueuedLine {
@@ -56,18 +51,18 @@ bool runs_during_analysis(const QueuedLine& line) {
 }  // namespace
 
 void listen_to_xboard() {
-    if (!input_poll()) stop(STOP_AND_ABANDON);
+    if (!input_poll()) request_stop(STOP_AND_ABANDON);
     for (int i = 0; i < input_queued(); i++) {
         const QueuedLine line(i);
         if (line.row == nullptr) continue;
         if (line.row->handler == cmd_quit) std::exit(EXIT_SUCCESS);
         if (line.row->handler == cmd_move_now) {
-            stop(STOP_AND_PLAY);
+            request_stop(STOP_AND_PLAY);
             input_drop(i--);  // done: it must not stop the next search too
             continue;
         }
         if (abandons_the_search(line)) {
-            stop(STOP_AND_ABANDON);
+            request_stop(STOP_AND_ABANDON);
             return;
         }
     }
@@ -75,7 +70,7 @@ void listen_to_xboard() {
 
 void listen_while_analyzing() {
     if (!input_poll()) {
-        stop(STOP_AND_ABANDON);
+        request_stop(STOP_AND_ABANDON);
         return;
     }
     while (input_queued() > 0) {
@@ -90,7 +85,7 @@ void listen_while_analyzing() {
             line.row->handler(line.text);
             input_drop(0);
         } else {
-            stop(STOP_AND_ABANDON);
+            request_stop(STOP_AND_ABANDON);
             return;
         }
     }

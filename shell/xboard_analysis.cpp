@@ -1,10 +1,10 @@
-#include "shell/analysis.h"
-
+// Analysis mode under xboard.
 #include <cstdio>
 
+#include "shell/console.h"
+#include "shell/game.h"
 #include "shell/input.h"
-#include "shell/listen.h"
-#include "shell/settings.h"
+#include "shell/xboard.h"
 
 bool analysis_mode;
 
@@ -24,21 +24,26 @@ bool already_analysed() {
            finished_knightmate == knightmate;
 }
 
+// Every completed iteration of an analysis is one whole thinking line, and
+// none is printed without post.
+void print_analysis_line(const Iteration& report) {
+    if (!post_thinking) return;
+    print_thinking_line({report.depth, report.score, report.elapsed_ms, report.nodes, report.best_move, report.pv,
+                         false});
+}
+
+constexpr SearchHooks ANALYSIS_HOOKS = {print_analysis_line, listen_while_analyzing, nullptr};
+
 // One analysis of the current position: no time limit, the analysis's own
-// listener, the limits and the listener of games restored afterwards.
+// listener.
 void analyze_position(int depth) {
     clear_search_tables();
-    const int64_t budget = time_budget, hard_limit = hard_time_limit;
-    void (*const listener)() = search_listener;
-    time_budget = hard_time_limit = ANALYSIS_TIME;
-    search_listener = listen_while_analyzing;
-    search_analysis = 1;
-    root_search(depth);
-    search_analysis = 0;
-    search_listener = listener;
-    time_budget = budget;
-    hard_time_limit = hard_limit;
-    analysis_finished = search_stop != STOP_AND_ABANDON;
+    SearchLimits limits;
+    limits.depth = depth;
+    limits.budget_ms = limits.hard_ms = ANALYSIS_TIME;
+    limits.analysis = true;
+    const SearchResult result = run_search(limits, ANALYSIS_HOOKS);
+    analysis_finished = result.end != END_ABANDONED;
     finished_hash = position_hash();
     finished_ply = ply;
     finished_knightmate = knightmate;
@@ -66,7 +71,7 @@ void continue_analysis(int depth) {
 }
 
 void print_analysis_status() {
-    const int centiseconds = int((search_elapsed_ms() + 5) / 10);
-    const SearchProgress& now = search_progress;
-    printf("stat01: %d %u %d %d %d\n", centiseconds, nodes, now.depth, now.moves - now.move - 1, now.moves);
+    const SearchStatus now = search_status();
+    const int centiseconds = int((now.elapsed_ms + 5) / 10);
+    printf("stat01: %d %u %d %d %d\n", centiseconds, now.nodes, now.depth, now.moves - now.move - 1, now.moves);
 }

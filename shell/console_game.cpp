@@ -1,25 +1,14 @@
 // Starting games, giving the computer its sides, trial searches, the depth.
 #include <cstdio>
-#include <ctime>
 
-#include "shell/analysis.h"
-#include "shell/commands.h"
-#include "shell/settings.h"
+#include "shell/console.h"
+#include "shell/game.h"
+#include "shell/xboard.h"
 
 namespace {
 
 constexpr int SD_MIN = 1, SD_MAX = 8;
 constexpr int ANALYZE_DEPTH = MAX_SEARCH_DEPTH;
-constexpr int64_t RANDOM_MODULUS = 0x7FFFFFFF;  // the generator's 2^31 - 1
-
-// The calendar time as a generator state. The state must stay in
-// 1..2^31 - 2 for the generator to work (0 would make every later key 0),
-// and the time in seconds leaves that range in 2038.
-int32_t random_state_from_time(int64_t seconds) {
-    int64_t state = seconds % RANDOM_MODULUS;
-    if (state < 0) state += RANDOM_MODULUS;
-    return state == 0 ? 1 : int32_t(state);
-}
 
 void play_side_to_move() {
     computer_side[side_to_move()] = 1;
@@ -27,13 +16,6 @@ void play_side_to_move() {
 }
 
 }  // namespace
-
-void start_new_game(bool load_book) {
-    init_keys();
-    setup_fen(START_FEN);
-    if (load_book) book_load(BOOK_FILE);
-    random_state = random_state_from_time(int64_t(std::time(nullptr)));
-}
 
 void cmd_new(const char*) {
     start_new_game(book_option && book_enabled);
@@ -79,14 +61,10 @@ void cmd_black(const char*) {
 void cmd_test(const char* line) {
     int depth = max_depth;
     read_int_after_word(line, depth);
-    // A loaded book shares the slot table with the search; a search over it
-    // would read book records as table entries and overwrite them. The book
-    // is dropped first, as the game driver does before its own searches.
-    if (book_count > 0) {
-        book_count = 0;
-        clear_slot_table();
-    }
-    root_search(depth);
+    // A loaded book shares the slot table with the search: it goes first.
+    // The table and the history the last search left stay.
+    drop_book();
+    search_for_game(move_search_limits(depth, move_time_limits, NO_TIME_ORIGIN));
 }
 
 void cmd_sd(const char* line) {

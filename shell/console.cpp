@@ -1,13 +1,14 @@
-// The command table and the loop that reads and dispatches lines.
+// The command table, the loop that reads and dispatches lines, and the
+// thinking line.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/analysis.h"
-#include "shell/commands.h"
+#include "shell/console.h"
+#include "shell/game.h"
 #include "shell/input.h"
-#include "shell/settings.h"
 #include "shell/uci.h"
+#include "shell/xboard.h"
 
 // clang-format off
 const Command command_table[COMMAND_COUNT + 1] = {
@@ -113,3 +114,44 @@ void cmd_help(const char*) {
 }
 
 void cmd_quit(const char*) { std::exit(EXIT_SUCCESS); }
+
+SearchHooks front_end_hooks = CONSOLE_HOOKS;
+
+namespace {
+
+// The numbers of the last thinking line were printed without a line end.
+bool thinking_line_open;
+
+void print_thinking_numbers(const Iteration& report) {
+    const int centiseconds = int((report.elapsed_ms + 5) / 10);
+    printf("%i %i %i %i ", report.depth, report.score, centiseconds, int(report.nodes));
+}
+
+// The variation; each move is made so that the next one is printed in its
+// own position, and the root position is restored.
+void print_variation(const Variation& pv) {
+    for (int i = 0; i < pv.length; i++) {
+        print_move(pv.moves[i]);
+        putchar(' ');
+        make_move(pv.moves[i]);
+    }
+    while (ply > root_ply) unmake_move();
+    putchar('\n');
+}
+
+}  // namespace
+
+void print_thinking_line(const Iteration& report) {
+    print_thinking_numbers(report);
+    thinking_line_open = false;
+    if (report.last) return;
+    if (post_thinking)
+        print_variation(report.pv);
+    else
+        thinking_line_open = true;
+}
+
+void finish_thinking_lines(const SearchResult& result) {
+    if (result.end == END_ABANDONED && thinking_line_open) putchar('\n');
+    thinking_line_open = false;
+}

@@ -2,8 +2,8 @@
 #include <cctype>
 #include <cstdio>
 
-#include "shell/commands.h"
-#include "shell/settings.h"
+#include "shell/console.h"
+#include "shell/game.h"
 
 void cmd_undo(const char*) {
     if (undo_top == 0) {

@@ -1,14 +1,12 @@
-// The xboard/winboard protocol, version 2. Several handlers act only when
-// the whole line is exactly their text: no blanks around it, no carriage
-// return.
+// The handlers of the xboard/winboard protocol: features, time control,
+// thinking output, ping, results and variants.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 
-#include "shell/commands.h"
-#include "shell/listen.h"
-#include "shell/settings.h"
-#include "shell/time_control.h"
+#include "shell/console.h"
+#include "shell/game.h"
+#include "shell/xboard.h"
 
 namespace {
 
@@ -16,15 +14,8 @@ constexpr int SEARCH_DEPTH_UNDER_CLOCK = 32;
 
 bool line_is(const char* line, const char* text) { return std::strcmp(line, text) == 0; }
 
-constexpr const char* FEATURES[] = {
-    "feature draw=1\n",
-    "feature ping=0\n",
-    "feature myname=\"Ostrel 1.4.5 by Vardolin\"\n",
-    "feature time=1\n",
-    "feature colors=1\n",
-    "feature sigint=0\n",
-    "feature sigterm=0\n",
-    "feature variants=\"knightmate,normal,nocastle\"\n",
+// The features after the engine's name and its variants.
+constexpr const char* LATER_FEATURES[] = {
     "feature random=0\n",
     "feature setboard=1\n",
     "feature analyze=1\n",
@@ -34,28 +25,27 @@ constexpr const char* FEATURES[] = {
     "feature done=1\n",
 };
 
-struct Variant {
-    const char* line;
-    const char* message;
-    int knightmate;
-};
-constexpr Variant VARIANTS[] = {
-    {"variant knightmate", "[variant = knightmate]\n", 1},
-    {"variant normal", "[variant = normal]\n", 0},
-    {"variant nocastle", "[variant = nocastle]\n", 0},
-};
-
 }  // namespace
 
 void cmd_xboard(const char*) {
     xboard_mode = 1;
-    search_listener = listen_to_xboard;
+    front_end_hooks.poll = listen_to_xboard;
     fputs("feature done=0\n", stdout);
 }
 
 void cmd_protover(const char* line) {
     if (!line_is(line, "protover 2")) return;
-    for (const char* feature : FEATURES) fputs(feature, stdout);
+    fputs("feature draw=1\n", stdout);
+    fputs("feature ping=0\n", stdout);
+    printf("feature myname=\"Ostrel %s by Vardolin\"\n", VERSION);
+    fputs("feature time=1\n", stdout);
+    fputs("feature colors=1\n", stdout);
+    fputs("feature sigint=0\n", stdout);
+    fputs("feature sigterm=0\n", stdout);
+    fputs("feature variants=\"", stdout);
+    for (const Variant& variant : VARIANTS) printf("%s%s", &variant == VARIANTS ? "" : ",", variant.name);
+    fputs("\"\n", stdout);
+    for (const char* feature : LATER_FEATURES) fputs(feature, stdout);
 }
 
 // A time per move: every move may use it, until `level` asks for a clock.
@@ -64,7 +54,7 @@ void cmd_st(const char* line) {
     if (read_int_after_word(line, seconds)) {
         move_time_mode = 1;
         move_time_ms = int64_t(seconds) * 1000;
-        budget_from_move_time(move_time_ms);
+        move_time_limits = budget_from_move_time(move_time_ms);
     }
     max_depth = SEARCH_DEPTH_UNDER_CLOCK;
 }
@@ -77,13 +67,14 @@ void cmd_time(const char* line) {
     if (!depth_from_sd) max_depth = SEARCH_DEPTH_UNDER_CLOCK;
     const int64_t clock_ms = int64_t(clock_centiseconds) * 10;
     if (move_time_mode) {
-        budget_from_move_time(std::min(move_time_ms, clock_ms));
+        move_time_limits = budget_from_move_time(std::min(move_time_ms, clock_ms));
         return;
     }
     // The engine's next move is the one after the opponent's when the
     // opponent is to move.
     const int engine_ply = ply + (computer_side[side_to_move()] ? 0 : 1);
-    budget_from_clock(clock_ms, int64_t(increment_seconds) * 1000, clock_moves_to_go(moves_per_session, engine_ply / 2));
+    move_time_limits = budget_from_clock(clock_ms, int64_t(increment_seconds) * 1000,
+                                         clock_moves_to_go(moves_per_session, engine_ply / 2));
 }
 
 void cmd_otim(const char*) {}
@@ -117,13 +108,13 @@ void cmd_result(const char* line) {
     note_result_line(line);
 }
 
+// The line must be exactly "variant NAME".
 void cmd_variant(const char* line) {
+    constexpr size_t WORD = sizeof "variant " - 1;
     for (const Variant& variant : VARIANTS) {
-        if (!line_is(line, variant.line)) continue;
-        fputs(variant.message, stdout);
-        knightmate = variant.knightmate;
-        book_enabled = !variant.knightmate;
-        variant_name = variant.line + std::strlen("variant ");
+        if (std::strncmp(line, "variant ", WORD) != 0 || !line_is(line + WORD, variant.name)) continue;
+        printf("[variant = %s]\n", variant.name);
+        choose_variant(variant);
         return;
     }
     fputs("unknown variant\n", stdout);

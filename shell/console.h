@@ -1,0 +1,63 @@
+// The console: the command table and the loop that reads and dispatches
+// lines, the command handlers, and the thinking line. Under xboard the same
+// table and loop serve the protocol (shell/xboard.h adds its handlers).
+// Every handler receives the whole input line, leading white space and
+// command word included.
+#pragma once
+
+#include "search/search.h"
+
+// One row of the command table.
+struct Command {
+    const char* name;  // nullptr in the terminating row
+    void (*handler)(const char* line);
+    const char* help;  // nullptr for a short form that `help` does not list
+};
+constexpr int COMMAND_COUNT = 40;
+extern const Command command_table[COMMAND_COUNT + 1];
+
+// The row whose name is the line's first word (exact, case-sensitive), the
+// terminating row when no name matches, nullptr when the line has no word.
+const Command* find_command(const char* line);
+
+// Reads and runs lines until input ends; returns the exit status.
+int command_loop();
+// Runs one line as the loop does: its handler (`exit` in analysis mode),
+// then the game driver while the computer has the side to move, or in
+// analysis mode the analysis.
+void run_line(const char* line);
+
+// The thinking line of the console (and of xboard): "%i %i %i %i " (depth,
+// score, centiseconds, nodes), then with post_thinking the variation and a
+// line end; the last line of a search carries the numbers alone.
+void print_thinking_line(const Iteration& report);
+// After a search: ends the line its thinking numbers left open when the
+// search was abandoned, since no move follows.
+void finish_thinking_lines(const SearchResult& result);
+// The hooks of the console: its thinking line, nothing read while thinking.
+constexpr SearchHooks CONSOLE_HOOKS = {print_thinking_line, nullptr, finish_thinking_lines};
+
+// The console and the loop.
+void cmd_help(const char* line);
+void cmd_quit(const char* line);
+
+// Positions and moves.
+void cmd_list(const char* line);
+void cmd_undo(const char* line);
+void cmd_fen(const char* line);
+void cmd_move(const char* line);
+
+// Showing the position and the game.
+void cmd_board(const char* line);
+void cmd_pgn(const char* line);
+
+// Games and searches.
+void cmd_new(const char* line);
+void cmd_go(const char* line);
+void cmd_test(const char* line);
+void cmd_sd(const char* line);
+void cmd_both(const char* line);
+void cmd_force(const char* line);
+void cmd_white(const char* line);
+void cmd_black(const char* line);
+void cmd_analyze(const char* line);

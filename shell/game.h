@@ -1,0 +1,100 @@
+// The game layer under the three front ends (the console, xboard and UCI):
+// the version and the variants, new games, the hand-over of the shared
+// table from the book to the search, the game driver that plays the
+// computer's moves, and the game record. The input queue (shell/input.h),
+// the lines (shell/line.h) and the time control (shell/time_control.h)
+// belong to it too.
+#pragma once
+
+#include "book/book.h"
+#include "moves/move.h"
+#include "position/position.h"
+#include "search/search.h"
+#include "shell/line.h"
+#include "shell/settings.h"
+
+constexpr char VERSION[] = "1.4.5";
+
+// ---------------------------------------------------------------------------
+// Variants: the name xboard and the console give each, the name of UCI's
+// UCI_Variant, and whether Knightmate's rules are in force, in the order
+// xboard's feature lists them. NORMAL_VARIANT is the game a session starts
+// with.
+struct Variant {
+    const char* name;      // "normal", "knightmate", "nocastle"
+    const char* uci_name;  // "chess", "knightmate", "nocastle"
+    int knightmate;
+};
+inline constexpr Variant VARIANTS[] = {
+    {"knightmate", "knightmate", 1},
+    {"normal", "chess", 0},
+    {"nocastle", "nocastle", 0},
+};
+inline constexpr const Variant& NORMAL_VARIANT = VARIANTS[1];
+// Puts the variant's rules in force for the games that follow: the rules,
+// whether `new` loads a book, and variant_name.
+void choose_variant(const Variant& variant);
+// The variant in force: Knightmate whenever its rules are on.
+const char* variant_in_force();
+
+// ---------------------------------------------------------------------------
+// New games and the shared table.
+
+// The opening book file, read from the working directory.
+constexpr char BOOK_FILE[] = "book.txt";
+// What every new game does (`new`, `ucinewgame`): new hash keys, the start
+// position, the book when load_book is set, and the generator seeded from
+// the calendar time.
+void start_new_game(bool load_book);
+// The book and the search share the slot table. Drops the book and empties
+// the slot and history tables: the next search starts from nothing, as every
+// search of the game driver does.
+void clear_search_tables();
+// Drops a loaded book and empties the slot table it lived in, so that a
+// search does not read book records as table entries; the history table and
+// a table the search has filled stay.
+void drop_book();
+
+// ---------------------------------------------------------------------------
+// The game driver.
+
+// The hooks of the front end in force (the console's until `xboard`
+// installs those of the xboard side), with which the game driver and
+// `test` search.
+extern SearchHooks front_end_hooks;
+// The score of the last search (the game driver's or `test`'s), from its
+// root side; a book move leaves it as it was. 0 at start-up.
+extern int last_search_score;
+// Runs a search as the front end in force shows it, and notes its score in
+// last_search_score unless it was abandoned.
+SearchResult search_for_game(const SearchLimits& limits);
+// Plays the computer's moves while it has the side to move.
+void game_driver();
+
+// ---------------------------------------------------------------------------
+// The game record. Its moves are the frames on the undo stack (game_moves,
+// position/position.h); beside them the shell notes which sides the
+// computer has played and a result once one is announced.
+inline constexpr char WHITE_WINS[] = "1-0";
+inline constexpr char BLACK_WINS[] = "0-1";
+inline constexpr char DRAWN_GAME[] = "1/2-1/2";
+inline constexpr char GAME_GOES_ON[] = "*";
+
+// A game begins (`new`, a set-up position, `white`, `black`): no side
+// played yet, no result.
+void start_game_record();
+// The computer is about to play a move for the side to move.
+void note_computer_move();
+// A result is announced at the current ply (game over, resignation,
+// `result`). The first one stands while the game keeps that ply.
+void note_result(const char* result);
+// The text after "result" names the result (one of the four above), as an
+// interface sends it: "result 1-0 {White mates}".
+void note_result_line(const char* line);
+// `undo` went back below the ply of the result: the game goes on again.
+void forget_later_result();
+// The computer plays the side now or has played it in this game.
+bool computer_in_game(int side);
+// The announced result, or else what the position says: mate, stalemate,
+// or GAME_GOES_ON.
+const char* game_result();

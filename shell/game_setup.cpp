@@ -1,0 +1,50 @@
+// New games, the variants, and the hand-over of the shared table.
+#include <cstring>
+#include <ctime>
+
+#include "shell/game.h"
+
+namespace {
+
+constexpr int64_t RANDOM_MODULUS = 0x7FFFFFFF;  // the generator's 2^31 - 1
+
+// The calendar time as a generator state. The state must stay in
+// 1..2^31 - 2 for the generator to work (0 would make every later key 0),
+// and the time in seconds leaves that range in 2038.
+int32_t random_state_from_time(int64_t seconds) {
+    int64_t state = seconds % RANDOM_MODULUS;
+    if (state < 0) state += RANDOM_MODULUS;
+    return state == 0 ? 1 : int32_t(state);
+}
+
+}  // namespace
+
+void choose_variant(const Variant& variant) {
+    knightmate = variant.knightmate;
+    book_enabled = !variant.knightmate;
+    variant_name = variant.name;
+}
+
+const char* variant_in_force() {
+    if (knightmate) return "knightmate";
+    return std::strcmp(variant_name, "nocastle") == 0 ? "nocastle" : "normal";
+}
+
+void start_new_game(bool load_book) {
+    init_keys();
+    setup_fen(START_FEN);
+    if (load_book) book_load(BOOK_FILE);
+    random_state = random_state_from_time(int64_t(std::time(nullptr)));
+}
+
+void clear_search_tables() {
+    book_count = 0;
+    clear_slot_table();
+    std::memset(history_table, 0, sizeof history_table);
+}
+
+void drop_book() {
+    if (book_count == 0) return;
+    book_count = 0;
+    clear_slot_table();
+}
