@@ -1,12 +1,11 @@
 // The full-width search below the root: repetition draws, the
 // transposition table, the hash move first, check extension, mate scores,
-// the history heuristic and the principal variation.
+// the history heuristic and the variation.
 #include <algorithm>
 
 #include "search/search.h"
 
-Move pv_stack[PV_STACK_SIZE];
-int pv_top;
+Variation variation[VARIATION_LIMIT + 1];
 
 namespace {
 
@@ -35,11 +34,16 @@ void reward_history(Move best_move, int depth) {
         for (uint16_t& entry : history_table) entry >>= HISTORY_SHIFT;
 }
 
-void push_pv(Move move) {
-    if (pv_top < PV_STACK_SIZE) pv_stack[pv_top++] = move;
-}
-
 }  // namespace
+
+void take_line(int d, Move move) {
+    Variation& line = variation[d];
+    const Variation& child = variation[d + 1];
+    line.moves[0] = move;
+    const int length = child.length < VARIATION_LIMIT - 1 ? child.length : VARIATION_LIMIT - 1;
+    for (int i = 0; i < length; i++) line.moves[i + 1] = child.moves[i];
+    line.length = length + 1;
+}
 
 int alpha_beta(int depth, int alpha, int beta) {
     // Far below the root, or with no room for another list, the node is a leaf.
@@ -50,7 +54,7 @@ int alpha_beta(int depth, int alpha, int beta) {
     const bool open_window = a0 < b0 - 1;
     nodes++;
     if ((nodes & (POLL_NODES - 1)) == 0) poll_search();
-    if (open_window) pv_top = 0;
+    const int d = ply - root_ply;
 
     const uint32_t hash = kept_position_hash();
     hash_history[ply] = hash;
@@ -93,6 +97,7 @@ int alpha_beta(int depth, int alpha, int beta) {
             unmake_move();
             continue;
         }
+        variation[d + 1].length = 0;
         int v = new_depth > 0 ? -alpha_beta(new_depth, -beta, -alpha) : -quiescence(-beta, -alpha);
         if (v < -MATE_BOUND) v++;
         unmake_move();
@@ -106,6 +111,7 @@ int alpha_beta(int depth, int alpha, int beta) {
             best_move = move;
             if (v > alpha) {
                 alpha = v;
+                if (open_window) take_line(d, move);
                 if (v >= beta) {
                     move_top = mark;
                     break;
@@ -123,8 +129,5 @@ int alpha_beta(int depth, int alpha, int beta) {
     slot.score = int16_t(best);
     slot.depth = int8_t(depth);
     slot.bound = int8_t((a0 < best) - (best < b0));
-
-    // A node without a legal move has no move to add to the variation.
-    if (open_window && best_move != NO_MOVE) push_pv(best_move);
     return best;
 }

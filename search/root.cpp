@@ -51,8 +51,8 @@ namespace {
 // The score of one root move, searched with quiescence in the first
 // iteration and alpha-beta after it.
 int search_root_move(int depth, int alpha, int beta) {
+    variation[1].length = 0;
     if (depth - 1 > 0) return -alpha_beta(depth - 1, -beta, -alpha);
-    pv_top = 0;
     return -quiescence(-beta, -alpha);
 }
 
@@ -82,11 +82,12 @@ bool deepening_ends(const SearchLimits& limits, int64_t now, int64_t deadline, i
     return iteration_would_overrun(limits, used_ms, predict_iteration_ms(sizes.size, sizes.count, nodes, elapsed_ms));
 }
 
-// The variation as the tree left it on pv_stack, root move first; pv_stack
-// is emptied.
-void take_variation(Variation& pv) {
-    pv.length = 0;
-    while (pv_top > 0) pv.moves[pv.length++] = pv_stack[--pv_top];
+// A mate in n moves is 2n - 1 plies deep. An iteration of depth plies has
+// searched every line to that depth, so once it reaches the mate no
+// shorter one remains to be found; a mate beyond it was found through
+// check extensions, and a deeper iteration may still find a shorter one.
+bool proves_shortest_mate(int score, int depth) {
+    return score > MATE_BOUND && 2 * mate_in_moves(score) - 1 <= depth;
 }
 
 }  // namespace
@@ -109,8 +110,11 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         return result;
     }
     const int max_depth = limits.depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : limits.depth;
+    // The root's line is the best move's: it stands until a better one.
+    Variation& root_line = variation[0];
+    root_line.length = 0;
     const auto report = [&](int depth, int score, int64_t elapsed, bool last) {
-        take_variation(result.pv);
+        result.pv = root_line;
         if (hooks.iteration != nullptr) hooks.iteration({depth, score, elapsed, nodes, result.move, result.pv, last});
     };
 
@@ -154,7 +158,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
                 alpha = score;
                 beta = score + 1;
                 std::swap(entry, move_stack[0]);
-                if (pv_top < PV_STACK_SIZE) pv_stack[pv_top++] = result.move;
+                take_line(0, result.move);
             }
             i++;
         }
@@ -163,7 +167,6 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         // iteration's, or a root move this one has already proved better.
         if (search_unwinding) {
             if (iteration_score == INT_MIN) iteration_score = completed_score;
-            pv_top = 0;
             result.end = search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;
             break;
         }
@@ -178,6 +181,12 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
             break;
         }
 
+        if (limits.play_proven_mate && proves_shortest_mate(iteration_score, depth)) {
+            report(depth, iteration_score, search_clock() - start, true);
+            result.end = END_MATE;
+            break;
+        }
+
         sizes.add_iteration();
         const int64_t now = search_clock();
         const int64_t elapsed = now - start;
@@ -188,6 +197,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
             break;
         }
         node_mark = nodes;
+        if (depth == max_depth) result.end = END_DEPTH;
         report(depth, iteration_score, elapsed, false);
 
         sort_moves(1, move_top);
@@ -195,6 +205,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         beta = iteration_score + ASPIRATION_WINDOW;
     }
     move_top = 0;
+    result.pv = root_line;
     result.nodes = nodes;
     result.elapsed_ms = search_clock() - start;
     if (result.end == END_ABANDONED)

@@ -25,6 +25,15 @@ constexpr int MATE_SCORE = 30000;      // a mated side scores -MATE_SCORE
 constexpr int MATE_BOUND = 29000;      // scores below -MATE_BOUND are mate scores
 constexpr int ASPIRATION_WINDOW = 33;  // half-width of the window around the last score
 
+inline bool is_mate_score(int score) { return score > MATE_BOUND || score < -MATE_BOUND; }
+// Moves to mate of a mate score: the root side mates on its n-th move at
+// MATE_SCORE - (n - 1) (30,000 mates in 1, 29,999 in 2), and is mated on
+// the opponent's n-th move at the negative of that.
+inline int mate_in_moves(int score) {
+    const int n = MATE_SCORE - (score < 0 ? -score : score) + 1;
+    return n < 1 ? 1 : n;
+}
+
 // ---------------------------------------------------------------------------
 // Running a search. A front end fills one SearchLimits, calls run_search and
 // reads one SearchResult; in between the search reports every completed
@@ -55,11 +64,17 @@ struct SearchLimits {
     // An analysis shows every completed iteration, the only move of a
     // position too; what it finds is not played.
     bool analysis = false;
+    // The search ends once an iteration has proved a mate for the side to
+    // move that deeper iterations cannot shorten (a game under a clock).
+    bool play_proven_mate = false;
 };
 
-// The variation of an iteration, root move first.
+// The variation of an iteration, root move first: the line the search
+// found, each move legal in the position it is played from. No line is
+// longer than the deepest alpha-beta node.
+constexpr int VARIATION_LIMIT = ALPHA_BETA_PLY_LIMIT + 1;
 struct Variation {
-    Move moves[PV_STACK_SIZE];
+    Move moves[VARIATION_LIMIT];
     int length = 0;
 };
 
@@ -69,6 +84,7 @@ enum SearchEnd {
     END_DEPTH,        // the last iteration allowed was completed
     END_ONLY_MOVE,    // the root had one legal move
     END_TIME,         // the deadline passed, or the next iteration would have overrun the budget
+    END_MATE,         // a mate was proved that no deeper iteration can shorten (play_proven_mate)
     END_STOPPED,      // a stop to play (STOP_AND_PLAY), the hard limit or the node limit
     END_ABANDONED,    // a stop without a move (STOP_AND_ABANDON)
 };
@@ -85,10 +101,9 @@ struct SearchResult {
     SearchEnd end = END_NO_MOVE;
 };
 
-// One completed iteration. pv holds the variation as the tree left it (the
-// whole line only when the iteration's last searched root move was its
-// best). last: the search ends after this iteration, on its deadline or a
-// stop. The root position is current while the hook runs.
+// One completed iteration. pv is its variation, best_move first. last: the
+// search ends after this iteration, on its deadline or a stop. The root
+// position is current while the hook runs.
 struct Iteration {
     int depth;
     int score;
@@ -159,10 +174,14 @@ int evaluate();
 // The tree below the root, and the state of the search under way.
 extern uint32_t nodes;         // alpha-beta and quiescence nodes of this search
 extern int root_ply;           // ply at the root of the search
-// The variation: the tree pushes a node's best move on top of the line its
-// child left, so the root move ends on top.
-extern Move pv_stack[PV_STACK_SIZE];
-extern int pv_top;
+// The variations, collected as the scores come back up the tree:
+// variation[d] is the line of the open-window node d plies below the root,
+// from its best move on. A node empties its child's line before it searches
+// a move and takes the child's line behind the move when the move raises
+// alpha, so every line is one that was searched, move by move.
+extern Variation variation[VARIATION_LIMIT + 1];
+// The line of node d becomes move, then the line its child left.
+void take_line(int d, Move move);
 
 // Stand pat, then captures (and promotions and castling) until quiet.
 int quiescence(int alpha, int beta);

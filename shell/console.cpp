@@ -122,13 +122,9 @@ namespace {
 // The numbers of the last thinking line were printed without a line end.
 bool thinking_line_open;
 
-void print_thinking_numbers(const Iteration& report) {
-    const int centiseconds = int((report.elapsed_ms + 5) / 10);
-    printf("%i %i %i %i ", report.depth, report.score, centiseconds, int(report.nodes));
-}
-
-// The variation; each move is made so that the next one is printed in its
-// own position, and the root position is restored.
+// The variation, each move followed by a blank; each move is made so that
+// the next one is printed in its own position, and the root position is
+// restored.
 void print_variation(const Variation& pv) {
     for (int i = 0; i < pv.length; i++) {
         print_move(pv.moves[i]);
@@ -136,20 +132,20 @@ void print_variation(const Variation& pv) {
         make_move(pv.moves[i]);
     }
     while (ply > root_ply) unmake_move();
-    putchar('\n');
 }
 
 }  // namespace
 
-void print_thinking_line(const Iteration& report) {
-    print_thinking_numbers(report);
-    thinking_line_open = false;
-    if (report.last) return;
-    if (post_thinking)
-        print_variation(report.pv);
-    else
-        thinking_line_open = true;
+void print_thinking_line(const Iteration& report, int score) {
+    const int centiseconds = int((report.elapsed_ms + 5) / 10);
+    printf("%i %i %i %i ", report.depth, score, centiseconds, int(report.nodes));
+    if (post_thinking) print_variation(report.pv);
+    // The last line is ended by what follows it (the move).
+    thinking_line_open = report.last || !post_thinking;
+    if (!thinking_line_open) putchar('\n');
 }
+
+void print_thinking_line(const Iteration& report) { print_thinking_line(report, report.score); }
 
 void finish_thinking_lines(const SearchResult& result) {
     if (result.end == END_ABANDONED && thinking_line_open) putchar('\n');

@@ -27,10 +27,14 @@ int command_loop();
 // analysis mode the analysis.
 void run_line(const char* line);
 
-// The thinking line of the console (and of xboard): "%i %i %i %i " (depth,
-// score, centiseconds, nodes), then with post_thinking the variation and a
-// line end; the last line of a search carries the numbers alone.
+// The thinking line of the console: "%i %i %i %i " (depth, score,
+// centiseconds, nodes), then with post_thinking the variation (each move
+// followed by a blank) and a line end. The last line of a search, and every
+// line without post_thinking, is left without its end: the move that
+// follows ends it.
 void print_thinking_line(const Iteration& report);
+// The same line with the score as given (xboard writes mates its own way).
+void print_thinking_line(const Iteration& report, int score);
 // After a search: ends the line its thinking numbers left open when the
 // search was abandoned, since no move follows.
 void finish_thinking_lines(const SearchResult& result);
@@ -46,6 +50,9 @@ void cmd_list(const char* line);
 void cmd_undo(const char* line);
 void cmd_fen(const char* line);
 void cmd_move(const char* line);
+// The line's first word has the shape of a move in a notation the parser
+// reads ("e2e4", "e7e8q", "Nbd7", "exd5", "e8=Q", "O-O"), legal or not.
+bool looks_like_move(const char* line);
 
 // Showing the position and the game.
 void cmd_board(const char* line);

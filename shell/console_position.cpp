@@ -1,6 +1,8 @@
 // Setting up positions, listing moves, playing typed moves, taking back.
 #include <cctype>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "shell/console.h"
 #include "shell/game.h"
@@ -38,13 +40,52 @@ void cmd_list(const char*) {
     printf("%d move%s\n", count, count == 1 ? "" : "s");
 }
 
+namespace {
+
+bool is_file_letter(char c) { return c >= 'a' && c <= 'h'; }
+bool is_rank_digit(char c) { return c >= '1' && c <= '8'; }
+
+}  // namespace
+
+bool looks_like_move(const char* line) {
+    while (is_blank(*line)) line++;
+    size_t length = 0;
+    while (line[length] != '\0' && !is_blank(line[length])) length++;
+    const std::string_view word(line, length);
+    std::string_view rest = word;
+    while (!rest.empty() && (rest.back() == '+' || rest.back() == '#')) rest.remove_suffix(1);
+    for (const std::string_view castling : {"O-O", "O-O-O", "0-0", "0-0-0"})
+        if (rest == castling) return true;
+    // A promotion piece at the end, with or without "=".
+    if (rest.size() > 2 && std::strchr("QRBNMKqrbnmk", rest.back()) != nullptr) {
+        rest.remove_suffix(1);
+        if (!rest.empty() && rest.back() == '=') rest.remove_suffix(1);
+    }
+    // The target square, then what may stand before it: a capture or a
+    // dash, the rank and the file of the origin, and a piece letter.
+    if (rest.size() < 2 || !is_file_letter(rest[rest.size() - 2]) || !is_rank_digit(rest.back())) return false;
+    rest.remove_suffix(2);
+    if (!rest.empty() && (rest.back() == 'x' || rest.back() == '-')) rest.remove_suffix(1);
+    if (!rest.empty() && is_rank_digit(rest.back())) rest.remove_suffix(1);
+    if (!rest.empty() && is_file_letter(rest.back())) rest.remove_suffix(1);
+    if (!rest.empty() && std::strchr("KQRBNM", rest.back()) != nullptr) rest.remove_suffix(1);
+    return rest.empty();
+}
+
 void cmd_move(const char* line) {
     int consumed = 0;
     const Move move = parse_move(line, &consumed);
     // The move must end the word: "exit" is no move to the e-file.
     const char next = line[consumed];
     if (move == NO_MOVE || (next != '\0' && !is_blank(next))) {
-        printf("no such move or command: %s\n", line);
+        // A GUI takes its move back on "Illegal move", and reads the other
+        // form as a command it should not send again.
+        if (!xboard_mode)
+            printf("no such move or command: %s\n", line);
+        else if (looks_like_move(line))
+            printf("Illegal move: %s\n", line);
+        else
+            printf("Error (unknown command): %s\n", line);
         return;
     }
     if (ply >= GAME_PLY_LIMIT) {

@@ -14,17 +14,41 @@ constexpr int GAME_LENGTH = 1000;    // plies after which the game is drawn
 // one game to the next.
 int resign_count;
 
-// Prints the result of a game the computer cannot go on with and stops it
-// playing either side.
-void game_over(bool at_ply_limit) {
-    fputs("game over: ", stdout);
+void stop_playing() { computer_side[0] = computer_side[1] = 0; }
+
+// The result of a game that has ended here: at the ply limit, or because
+// the side to move has no legal move (mate or stalemate). Under a GUI it is
+// the protocol's result line with its reason; the console has its own
+// lines.
+void announce_end(bool at_ply_limit) {
     compute_attacks();
     const bool drawn = at_ply_limit || !side_in_check();
     const char* result = drawn ? DRAWN_GAME : side_to_move() == 0 ? BLACK_WINS : WHITE_WINS;
-    printf("%s\n", result);
-    if (drawn) fputs("game is a draw\n", stdout);
+    if (xboard_mode) {
+        const char* reason = at_ply_limit ? "Game too long" : drawn ? "Stalemate" : side_to_move() == 0 ? "Black mates" : "White mates";
+        printf("%s {%s}\n", result, reason);
+    } else {
+        printf("game over: %s\n", result);
+        if (drawn) fputs("game is a draw\n", stdout);
+    }
     note_result(result);
-    computer_side[0] = computer_side[1] = 0;
+}
+
+// Prints the result of a game the computer cannot go on with and stops it
+// playing either side.
+void game_over(bool at_ply_limit) {
+    announce_end(at_ply_limit);
+    stop_playing();
+}
+
+// Under a GUI: the computer's move has left the other side without a legal
+// move, and the game is over.
+bool ended_by_move() {
+    if (!xboard_mode) return false;
+    compute_attacks();
+    if (has_legal_move()) return false;
+    game_over(false);
+    return true;
 }
 
 // Applies the resign rule; returns whether the move is announced.
@@ -40,6 +64,8 @@ bool announce_or_resign(int score) {
     if (++resign_count == RESIGN_COUNT) {
         fputs("\nresign\n", stdout);
         note_result(side_to_move() == 0 ? BLACK_WINS : WHITE_WINS);
+        // A GUI ends the game on it; the console plays on.
+        if (xboard_mode) stop_playing();
         return false;
     }
     return true;
@@ -64,7 +90,11 @@ void game_driver() {
             // Clearing it is part of the move's time.
             const int64_t origin = search_clock();
             clear_search_tables();
-            const SearchResult result = search_for_game(move_search_limits(max_depth, move_time_limits, origin));
+            SearchLimits limits = move_search_limits(max_depth, move_time_limits, origin);
+            // Under a clock a proven mate is played at once; a depth that
+            // `sd` set is searched to the end.
+            limits.play_proven_mate = move_time_limits.budget_ms < NO_TIME_LIMIT && !depth_from_sd;
+            const SearchResult result = search_for_game(limits);
             // A search stopped for another command plays nothing.
             if (result.end == END_ABANDONED) return;
             move = result.move;
@@ -75,16 +105,21 @@ void game_driver() {
         }
 
         const int score = last_search_score;
-        if (announce_or_resign(score)) {
+        const bool announced = announce_or_resign(score);
+        if (announced) {
             fputs("\nmove ", stdout);
             print_move(move);
             putchar('\n');
-            if (score >= MATE_SCORE) fputs("computer mates\n", stdout);
+            if (score >= MATE_SCORE && !xboard_mode) fputs("computer mates\n", stdout);
             putchar('\n');
+        } else if (xboard_mode) {
+            return;  // resigned: the move is not played
         }
         note_computer_move();
-        // A resigning computer still plays its move; the game goes on.
+        // A resigning computer at the console still plays its move; the
+        // game goes on.
         make_move(move);
         hash_history[ply] = position_hash();
+        if (ended_by_move()) return;
     } while (computer_side[side_to_move()]);
 }

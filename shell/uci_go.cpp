@@ -90,6 +90,10 @@ Move search(const GoLimits& go) {
     clear_search_tables();
     SearchLimits limits = move_search_limits(depth_limit(go), time_limits(go), origin);
     if (go.given[NODES]) limits.nodes = uint32_t(go.value[NODES] > 1 ? go.value[NODES] : 1);
+    // Under a clock or a move time a proven mate is played at once; `go
+    // depth` searches to its depth.
+    const bool timed = go.given[MOVETIME] || go.given[WTIME + side_to_move()];
+    limits.play_proven_mate = timed && !go.infinite && !go.given[DEPTH];
     searching = true;
     info_printed = false;
     const int64_t start = search_clock();
@@ -125,14 +129,6 @@ void wait_for_stop() {
     }
 }
 
-// Moves to mate of a mate score: the root side mates on its n-th move at
-// MATE_SCORE - (n - 1), and is mated on the opponent's n-th move at the
-// negative of that.
-int mate_in_moves(int score) {
-    const int n = MATE_SCORE - (score < 0 ? -score : score) + 1;
-    return n < 1 ? 1 : n;
-}
-
 void print_score(int score) {
     if (score > MATE_BOUND)
         printf("mate %d", mate_in_moves(score));
@@ -142,18 +138,19 @@ void print_score(int score) {
         printf("cp %d", score);
 }
 
-// The variation from the root: the best move first (alone when the
-// variation does not start with it), then its moves as long as each is
-// legal where it stands. The root position is restored.
+// The variation from the root, each move made so that the next is written
+// in its own position; the root position is restored. A search that ends
+// with its first iteration has the move alone.
 void print_variation(Move best_move, const Variation& pv) {
-    const bool starts_with_best = pv.length > 0 && pv.moves[0] == best_move;
-    const int length = starts_with_best ? pv.length : 1;
-    for (int i = 0; i < length; i++) {
-        const Move move = starts_with_best ? pv.moves[i] : best_move;
-        if (!is_legal_move(move)) break;
+    if (pv.length == 0) {
         putchar(' ');
-        print_uci_move(move);
-        make_move(move);
+        print_uci_move(best_move);
+        return;
+    }
+    for (int i = 0; i < pv.length; i++) {
+        putchar(' ');
+        print_uci_move(pv.moves[i]);
+        make_move(pv.moves[i]);
     }
     while (ply > root_ply) unmake_move();
 }

@@ -27,8 +27,21 @@ constexpr const char* LATER_FEATURES[] = {
 
 }  // namespace
 
+constexpr int XBOARD_MATE = 100000;  // a mate in N moves is XBOARD_MATE + N
+
+int xboard_score(int score) {
+    if (!is_mate_score(score)) return score;
+    return score > 0 ? XBOARD_MATE + mate_in_moves(score) : -XBOARD_MATE - mate_in_moves(score);
+}
+
+void print_xboard_thinking(const Iteration& report) { print_thinking_line(report, xboard_score(report.score)); }
+
+// The console's prompt has no line end: the protocol's lines start on a
+// line of their own.
 void cmd_xboard(const char*) {
+    if (!xboard_mode) putchar('\n');
     xboard_mode = 1;
+    front_end_hooks.iteration = print_xboard_thinking;
     front_end_hooks.poll = listen_to_xboard;
     fputs("feature done=0\n", stdout);
 }
@@ -36,7 +49,7 @@ void cmd_xboard(const char*) {
 void cmd_protover(const char* line) {
     if (!line_is(line, "protover 2")) return;
     fputs("feature draw=1\n", stdout);
-    fputs("feature ping=0\n", stdout);
+    fputs("feature ping=1\n", stdout);
     printf("feature myname=\"Ostrel %s by Vardolin\"\n", VERSION);
     fputs("feature time=1\n", stdout);
     fputs("feature colors=1\n", stdout);
@@ -115,6 +128,9 @@ void cmd_variant(const char* line) {
         if (std::strncmp(line, "variant ", WORD) != 0 || !line_is(line + WORD, variant.name)) continue;
         printf("[variant = %s]\n", variant.name);
         choose_variant(variant);
+        // `new` comes before `variant`: a book it loaded for normal chess
+        // must not answer in a variant that plays without one.
+        if (!book_enabled) drop_book();
         return;
     }
     fputs("unknown variant\n", stdout);

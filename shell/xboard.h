@@ -6,6 +6,15 @@
 // blanks around it, no carriage return.
 #pragma once
 
+#include "search/search.h"
+
+// ---------------------------------------------------------------------------
+// The thinking line of xboard: the console's, with mates written as the
+// protocol has them, 100000 + N for a mate in N moves and -100000 - N for
+// being mated in N.
+int xboard_score(int score);
+void print_xboard_thinking(const Iteration& report);
+
 // ---------------------------------------------------------------------------
 // The handlers.
 void cmd_xboard(const char* line);

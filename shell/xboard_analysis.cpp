@@ -28,8 +28,8 @@ bool already_analysed() {
 // none is printed without post.
 void print_analysis_line(const Iteration& report) {
     if (!post_thinking) return;
-    print_thinking_line({report.depth, report.score, report.elapsed_ms, report.nodes, report.best_move, report.pv,
-                         false});
+    print_xboard_thinking({report.depth, report.score, report.elapsed_ms, report.nodes, report.best_move, report.pv,
+                           false});
 }
 
 constexpr SearchHooks ANALYSIS_HOOKS = {print_analysis_line, listen_while_analyzing, nullptr};

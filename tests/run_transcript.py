@@ -181,6 +181,7 @@ def main() -> int:
     parser.add_argument("--case", required=True, help="path without extension")
     parser.add_argument("--preload", default="")
     parser.add_argument("--timeout", type=float, default=120)
+    parser.add_argument("--write-actual", default="", help="also write the actual output to this file")
     options = parser.parse_args()
 
     case = options.case
@@ -228,6 +229,9 @@ def main() -> int:
                                     cwd=work, env=env, timeout=options.timeout)
             stdout, stderr, returncode = result.stdout, result.stderr, result.returncode
 
+    if options.write_actual:
+        with open(options.write_actual, "wb") as f:
+            f.write(stdout)
     ok = True
     for problem in failed:
         ok = False

@@ -58,8 +58,7 @@ inline void reset_engine_state(const char* fen = START_FEN, int variant_knightma
     ply = 0;
     std::memset(hash_history, 0, sizeof hash_history);
     std::memset(undo_stack, 0, sizeof undo_stack);
-    std::memset(pv_stack, 0, sizeof pv_stack);
-    pv_top = 0;
+    std::memset(variation, 0, sizeof variation);
     if (!setup_fen(fen)) invariant_broken("the fixed position of the harness is no FEN");
     book_count = 0;
     if (slot_table_used) clear_slot_table();

@@ -155,7 +155,7 @@ TEST_F(Driver, TranscriptSearchesAreThoseOfTheirPositions) {
         // xboard, sd 1, nopost / post, setboard, go: the same numbers both
         // times, the variation only with post.
         SCOPED_TRACE("xboard_post");
-        std::string expected = "feature done=0\nmaximum search depth is 1 plies\n";
+        std::string expected = "\nfeature done=0\nmaximum search depth is 1 plies\n";
         for (int post : {0, 1}) {
             reset_engine("k6r/8/8/8/8/8/8/K6R w - -");
             post_thinking = post;

@@ -205,7 +205,7 @@ TEST_F(Protocol, VariantLinesMustMatchWhole) {
 
 TEST_F(Protocol, AnswersAndSilentCommands) {
     const std::string features =
-        "feature draw=1\nfeature ping=0\nfeature myname=\"Ostrel 1.4.5 by Vardolin\"\nfeature time=1\n"
+        "feature draw=1\nfeature ping=1\nfeature myname=\"Ostrel 1.4.5 by Vardolin\"\nfeature time=1\n"
         "feature colors=1\nfeature sigint=0\nfeature sigterm=0\n"
         "feature variants=\"knightmate,normal,nocastle\"\nfeature random=0\nfeature setboard=1\n"
         "feature analyze=1\nfeature pause=0\nfeature reuse=0\nfeature memory=0\nfeature done=1\n";
@@ -252,7 +252,7 @@ TEST_F(Protocol, AnswersAndSilentCommands) {
 }
 
 TEST_F(Protocol, XboardSwitchesToProtocolMode) {
-    EXPECT_EQ(run("xboard"), "feature done=0\n");
+    EXPECT_EQ(run("xboard"), "\nfeature done=0\n") << "the prompt's line is ended first";
     EXPECT_EQ(xboard_mode, 1);
     EXPECT_EQ(run("xboard"), "feature done=0\n");
     EXPECT_EQ(xboard_mode, 1);

@@ -26,7 +26,7 @@ void start_search_here() {
     build_piece_square_tables();
     root_ply = ply;
     nodes = 0;
-    pv_top = 0;
+    variation[0].length = 0;
     compute_attacks();
 }
 
@@ -241,16 +241,14 @@ TEST(RootSearch, ThinkingLinesOfTheStartPosition) {
         EXPECT_EQ(t.depth, i + 1);
         EXPECT_GT(t.nodes, previous_nodes);
         previous_nodes = t.nodes;
-        if (i > 0) {
-            // The root move comes first; every move is printed with a blank.
-            EXPECT_FALSE(t.variation.empty());
-            EXPECT_EQ(t.variation.back(), ' ');
-        }
+        // Every line has its variation, the root move first; every move is
+        // printed with a blank.
+        EXPECT_FALSE(t.variation.empty());
+        EXPECT_EQ(t.variation.back(), ' ');
     }
     const Thinking first = parse_thinking(lines[0]);
     EXPECT_EQ(first.nodes, long(expected_first.nodes));
     EXPECT_EQ(first.score, expected_first.score);
-    EXPECT_EQ(first.variation.empty(), !expected_first.last_move_best);
     const Thinking last = parse_thinking(lines[2]);
     EXPECT_EQ(last.score, r.score);
     EXPECT_EQ(last.nodes, long(r.nodes));
@@ -261,7 +259,6 @@ TEST(RootSearch, ThinkingLinesOfTheStartPosition) {
     EXPECT_EQ(ply, 0);
     EXPECT_EQ(undo_top, 0);
     EXPECT_EQ(move_top, 0);
-    EXPECT_EQ(pv_top, 0);
 }
 
 TEST(RootSearch, WithoutPostTheNumbersRunTogether) {
@@ -288,10 +285,10 @@ TEST(RootSearch, SpentBudgetStopsAfterTheFirstIteration) {
     const FirstIteration expected = first_iteration_by_hand();
     move_time_limits.budget_ms = 0;
     const Searched r = search(5);
-    // The numbers of iteration 1 with neither variation nor line end.
-    const std::regex numbers_only("1 " + std::to_string(expected.score) + " \\d+ " +
-                                  std::to_string(expected.nodes) + " ");
-    EXPECT_TRUE(std::regex_match(r.output, numbers_only)) << r.output;
+    // The numbers of iteration 1 and its move, without a line end.
+    const std::regex first_line("1 " + std::to_string(expected.score) + " \\d+ " +
+                                std::to_string(expected.nodes) + " [a-h][1-8][a-h][1-8] ");
+    EXPECT_TRUE(std::regex_match(r.output, first_line)) << r.output;
     EXPECT_EQ(r.nodes, expected.nodes);
     EXPECT_EQ(r.score, expected.score);
     EXPECT_NE(r.move, NO_MOVE);
@@ -446,7 +443,7 @@ TEST(AlphaBeta, NodeWithoutLegalMoveScoresMateOrStalemate) {
         const uint32_t hash = position_hash();
         EXPECT_EQ(alpha_beta(3, -INFINITE_SCORE, INFINITE_SCORE), c.score);
         EXPECT_EQ(nodes, 1u);
-        EXPECT_EQ(pv_top, 0);  // no move to put into the variation
+        EXPECT_EQ(variation[0].length, 0);  // no move to put into the variation
         const TtEntry& entry = slot_of(hash);
         EXPECT_EQ(entry.check, uint16_t(hash));
         EXPECT_EQ(entry.move, NO_MOVE);
@@ -489,10 +486,9 @@ TEST(AlphaBeta, RepetitionNeedsTwoEarlierOccurrences) {
     uint16_t history_before[HISTORY_SIZE];
     std::memcpy(history_before, history_table, sizeof history_table);
     start_search_here();
-    pv_top = 3;
     EXPECT_EQ(alpha_beta(2, -INFINITE_SCORE, INFINITE_SCORE), 0);
     EXPECT_EQ(nodes, 1u);
-    EXPECT_EQ(pv_top, 0);                            // emptied on entry, nothing pushed
+    EXPECT_EQ(variation[0].length, 0);               // no line
     EXPECT_EQ(slot_of(position_hash()).depth, 0);    // nothing stored
     EXPECT_EQ(std::memcmp(history_before, history_table, sizeof history_table), 0);
     EXPECT_EQ(ply, 8);

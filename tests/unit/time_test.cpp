@@ -134,17 +134,20 @@ TEST_F(SearchTime, AnIterationThatWouldEndPastTheBudgetIsNotStarted) {
     ASSERT_EQ(seven.nodes, 440620u);
 
     // 2 s: iteration 7 would end past it, so the search ends after 6 as a
-    // search to depth 6 does, its last numbers printed as on a deadline.
+    // search to depth 6 does, its last line left open as on a deadline.
     move_time_limits.budget_ms = move_time_limits.hard_ms = 2000;
     const Searched stopped = search_from(START_FEN, 32);
     EXPECT_EQ(stopped.nodes, six.nodes);
     EXPECT_EQ(stopped.move, six.move);
     EXPECT_EQ(stopped.score, six.score);
-    const std::string last_line = "6 " + std::to_string(six.score) + " 103 102519 ";
+    const size_t six_line = six.output.rfind('\n', six.output.size() - 2) + 1;
+    const std::string six_variation = six.output.substr(six.output.find(" 102519 ", six_line) + 8);
+    const std::string last_line = "6 " + std::to_string(six.score) + " 103 102519 " +
+                                  six_variation.substr(0, six_variation.size() - 1);
     ASSERT_GE(stopped.output.size(), last_line.size());
     EXPECT_EQ(stopped.output.substr(stopped.output.size() - last_line.size()), last_line);
     EXPECT_EQ(stopped.output.substr(0, stopped.output.size() - last_line.size()),
-              six.output.substr(0, six.output.rfind('\n', six.output.size() - 2) + 1));
+              six.output.substr(0, six_line));
 
     // 6 s: iteration 7 fits and is searched to its end.
     move_time_limits.budget_ms = move_time_limits.hard_ms = 6000;
@@ -206,7 +209,9 @@ TEST_F(SearchTime, LimitsCountFromTheMarkedOrigin) {
     EXPECT_EQ(nodes, four.nodes);
     // The thinking numbers count from the search's start: 41 ms are 4 cs.
     const std::string last = "4 " + std::to_string(four.score) + " 4 " + std::to_string(four.nodes) + " ";
-    EXPECT_EQ(output.substr(output.size() - last.size()), last);
+    const size_t last_line = output.rfind('\n') + 1;
+    EXPECT_EQ(output.substr(last_line, last.size()), last);
+    EXPECT_EQ(output.back(), ' ') << "left open";
 }
 
 // Under a clock that never moves, no limit is ever reached: a search to a
