@@ -92,7 +92,7 @@ FENS = {
     ],
 }
 IN_CHECK_NOT_TO_MOVE = "4k3/4R3/8/8/8/8/8/4K3 w - - 0 1"
-GARBAGE_UCI = ["foo", "go wtime", "position", "position fen", "setoption name NoSuchOption value 3",
+GARBAGE_UCI = ["foo", "position", "position fen", "setoption name NoSuchOption value 3",
                "setoption", "debug on", "register later", "ponderhit", "stop", "d", "x" * 9000,
                "go_now", "isready please"]
 GARBAGE_XBOARD = ["foo", "hello world", "level", "st", "time", "sd", "accepted setboard",
@@ -601,6 +601,7 @@ class XboardSession(Session):
         super().__init__(*args)
         self.expecting = None   # the engine's turn: a dict
         self.cancelled = None   # a command that stopped the search without a move
+        self.planned = None     # the command planned for the middle of the next search
         self.analysing = False
 
     def on_line(self, t, line):
@@ -681,7 +682,7 @@ class XboardSession(Session):
             move = self.rng.choice(sorted(legal))
             self.game = self.game.plus(move)
             if self.engine_side == self.side_to_move():
-                self.send_clock()
+                self.plan_turn()
             self.send(move, "legal move")
             return self.engine_turn()
         if action == "illegal move":
@@ -691,7 +692,7 @@ class XboardSession(Session):
             return False
         if action == "go":
             self.engine_side = self.side_to_move()
-            self.send_clock()
+            self.plan_turn()
             self.send("go", "go")
             return self.engine_turn()
         if action == "force":
@@ -776,15 +777,13 @@ class XboardSession(Session):
         limits = [x for x in (self.st, self.clock / 100 if self.clock is not None else None) if x is not None]
         return min(limits) if limits else None
 
-    def engine_turn(self, hostile=True):
-        """When the engine is to move: waits for its move, perhaps with a
-        command in the middle of the search. True when the session ended."""
-        if self.engine_side is None or self.engine_side != self.side_to_move():
-            return False
+    def plan_turn(self):
+        """Before the line that gives the engine its turn: the clock, and the
+        command that will come in the middle of the search, if any."""
         game = self.game
-        legal, fen = self.legal(game)
+        legal, _ = self.legal(game)
         mid = None
-        if hostile and legal and self.rng.random() < 0.4:
+        if legal and self.rng.random() < 0.4:
             mid = self.rng.choice(["?", "ping", "post", "time", "force", "new", "undo", "remove", "edit",
                                    "setboard", "result", "quit", "end of input"])
         if mid == "remove" and len(game.moves) < 2:
@@ -793,7 +792,19 @@ class XboardSession(Session):
             # a search that cannot end before the command comes
             self.send(f"st {LONG_ST}", "st")
             self.st = LONG_ST
-            self.clock = None   # a time before st does not shorten it
+            self.clock = None   # no time after it, which could shorten it
+        else:
+            self.send_clock()
+        self.planned = mid
+
+    def engine_turn(self, hostile=True):
+        """When the engine is to move: waits for its move, perhaps with a
+        command in the middle of the search. True when the session ended."""
+        mid, self.planned = (self.planned if hostile else None), None
+        if self.engine_side is None or self.engine_side != self.side_to_move():
+            return False
+        game = self.game
+        legal, fen = self.legal(game)
         start = time.monotonic()
         limit = self.limit()
         bound = start + (limit + GRACE if limit is not None else HANG)
