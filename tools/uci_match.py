@@ -125,13 +125,14 @@ class Engine:
             self.process.wait()
 
 
-def position_command(moves):
-    return "position startpos" + (" moves " + " ".join(moves) if moves else "")
+def position_command(moves, fen=None):
+    return ("position fen " + fen if fen else "position startpos") + (" moves " + " ".join(moves) if moves else "")
 
 
-def oracle_state(oracle, moves):
-    """The legal moves, the FEN and whether the side to move is in check."""
-    oracle.send(position_command(moves))
+def oracle_state(oracle, moves, fen=None):
+    """The legal moves, the FEN and whether the side to move is in check,
+    after the moves from the start position (or from fen)."""
+    oracle.send(position_command(moves, fen))
     oracle.send("d")
     oracle.send("go perft 1")
     fen, checkers, legal = "", "", set()
