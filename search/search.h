@@ -45,6 +45,12 @@ extern int search_analysis;
 // search that plays always has a move; STOP_AND_ABANDON (nothing is played)
 // acts at once.
 constexpr uint32_t POLL_NODES = 4096;  // a power of two
+// The first iteration, which no stop can end, is bounded in nodes instead:
+// once the search has this many, quiescence stands pat for the rest of that
+// iteration. Ordinary positions finish it far below (Kiwipete in 75,709
+// nodes); in positions full of queens, where every queen may take a
+// defended queen and be taken back, it would otherwise run for hours.
+constexpr uint32_t FIRST_ITERATION_NODES = 131072;
 enum SearchStop { SEARCH_GOES_ON, STOP_AND_PLAY, STOP_AND_ABANDON };
 extern int search_stop;          // a SearchStop; root_search clears it at its start
 extern int64_t hard_time_limit;  // milliseconds from the start after which the search stops
