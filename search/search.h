@@ -136,6 +136,12 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks);
 // search that plays always has a move; STOP_AND_ABANDON (nothing is played)
 // acts at once.
 constexpr uint32_t POLL_NODES = 4096;  // a power of two
+// The first iteration, which no stop can end, is bounded in nodes instead:
+// once the search has this many, quiescence stands pat for the rest of that
+// iteration. Ordinary positions finish it far below (Kiwipete in 75,709
+// nodes); in positions full of queens, where every queen may take a
+// defended queen and be taken back, it would otherwise run for hours.
+constexpr uint32_t FIRST_ITERATION_NODES = 131072;
 enum SearchStop { SEARCH_GOES_ON, STOP_AND_PLAY, STOP_AND_ABANDON };
 // A SearchStop; run_search clears it at its start. Written by request_stop.
 extern int search_stop;
@@ -189,6 +195,8 @@ int quiescence(int alpha, int beta);
 int alpha_beta(int depth, int alpha, int beta);
 // Set by the poll when every node must return at once.
 extern bool search_unwinding;
+// The first iteration is under way (allow_stop_and_play ends it).
+extern bool first_iteration;
 // The poll, called every POLL_NODES nodes: reads the clock against the hard
 // limit and the nodes against the node limit, and calls the poll hook.
 void poll_search();

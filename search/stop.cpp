@@ -4,6 +4,7 @@
 
 int search_stop;
 bool search_unwinding;
+bool first_iteration;
 
 namespace {
 
@@ -27,6 +28,7 @@ void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll
     poll_hook = poll;
     search_stop = SEARCH_GOES_ON;
     may_stop_and_play = false;
+    first_iteration = true;
     search_unwinding = false;
     root_progress = {};
 }
@@ -50,6 +52,7 @@ SearchStatus search_status() {
 
 void allow_stop_and_play() {
     may_stop_and_play = true;
+    first_iteration = false;
     update_unwinding();
 }
 
