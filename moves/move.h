@@ -28,7 +28,7 @@ struct MoveEntry {
 };
 static_assert(sizeof(MoveEntry) == 4, "entries are sorted as 4-byte units");
 
-extern MoveEntry move_stack[MOVE_STACK_SIZE];  // top: move_top (position.h)
+extern thread_local MoveEntry move_stack[MOVE_STACK_SIZE];  // top: move_top (position.h)
 
 // Free entries above move_top. A search node generates only while a whole
 // list (MAX_MOVES_PER_LIST) still fits.
@@ -40,7 +40,7 @@ inline int move_stack_room() { return MOVE_STACK_SIZE - move_top; }
 // node generates.
 constexpr int HISTORY_SIZE = 4096;
 constexpr uint16_t HASH_MOVE_MARK = 0xC000;
-extern uint16_t history_table[HISTORY_SIZE];
+extern thread_local uint16_t history_table[HISTORY_SIZE];
 
 // Value of the piece on a destination for move ordering, by Piece code.
 // Kings are worth 0, so a king's step onto an attacked square costs nothing.
@@ -52,7 +52,7 @@ constexpr uint16_t CAPTURE_KEY = 5632;  // base of a capture, plus the victim
 
 // Threshold of the generation in progress: ordinary entries whose base falls
 // below it are not pushed. 0 gives every move, CAPTURE_KEY the quiescence list.
-extern uint16_t key_threshold;
+extern thread_local uint16_t key_threshold;
 
 // Order of entries: key ascending, then move ascending. qsort comparator.
 int compare_move_entries(const void* a, const void* b);

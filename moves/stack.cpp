@@ -3,9 +3,9 @@
 
 #include "moves/move.h"
 
-MoveEntry move_stack[MOVE_STACK_SIZE];
-uint16_t history_table[HISTORY_SIZE];
-uint16_t key_threshold;
+thread_local MoveEntry move_stack[MOVE_STACK_SIZE];
+thread_local uint16_t history_table[HISTORY_SIZE];
+thread_local uint16_t key_threshold;
 
 int compare_move_entries(const void* a, const void* b) {
     const MoveEntry& x = *static_cast<const MoveEntry*>(a);

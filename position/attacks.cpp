@@ -17,9 +17,11 @@
 
 #include "position/bitboards.h"
 
-AttackMaps white_maps, black_maps;
-AttackMaps* side_maps = &white_maps;
-AttackMaps* xside_maps = &black_maps;
+thread_local AttackMaps white_maps, black_maps;
+// Set by every compute_attacks; a thread's first position is set up (and its
+// maps computed) before anything reads them.
+thread_local AttackMaps* side_maps;
+thread_local AttackMaps* xside_maps;
 
 namespace {
 

@@ -67,7 +67,7 @@ constexpr int PIECE_KINDS = WHITE_PAWN + 1;  // EMPTY and the six kinds
 struct PieceSets {
     BitboardPair of[PIECE_KINDS];
 };
-extern PieceSets piece_sets;
+extern thread_local PieceSets piece_sets;
 
 // piece_sets as 14 words, kind by kind, White's word before Black's;
 // PIECE_SET_WORD[p] is the word that holds the squares of piece code p.

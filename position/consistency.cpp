@@ -109,10 +109,11 @@ void check_board_state() {
         if (piece_sets.of[kind][0] != squares_holding(kind) || piece_sets.of[kind][1] != squares_holding(black_code))
             report_broken_state("the piece sets differ from the board");
     }
-    uint32_t keys = 0;
+    uint64_t keys = 0;
     int sum = 0;
     for (int s = 0; s < 64; s++) {
-        if (position.board[s] != EMPTY) keys ^= zobrist_key(position.board[s], s);
+        const int piece = position.board[s];
+        if (piece != EMPTY) keys ^= uint64_t(wide_key_half(piece, s)) << 32 | zobrist_key(piece, s);
         sum += piece_square[position.board[s]][s];
     }
     if (keys != board_keys) report_broken_state("the kept hash keys differ from the board's");

@@ -2,13 +2,13 @@
 // position hash.
 #include "position/bitboards.h"
 
-Position position;
-int ply;
+thread_local Position position;
+thread_local int ply;
 int knightmate;
 int32_t random_state = 1;
 uint8_t zobrist_keys[ZOBRIST_BYTES];
-uint32_t hash_history[HASH_HISTORY_SIZE];
-int move_top;
+thread_local uint32_t hash_history[HASH_HISTORY_SIZE];
+thread_local int move_top;
 
 // Schrage's method keeps 16807 * state mod (2^31 - 1) inside 32 signed bits:
 // with m = 127773 * 16807 + 2836, the product splits into parts that never
@@ -25,6 +25,18 @@ int32_t next_random() {
 void init_keys() {
     for (int i = 0; i < ZOBRIST_BYTES; i++) zobrist_keys[i] = uint8_t(next_random());
     refresh_board_state();  // the kept keys were the old ones
+}
+
+uint32_t wide_key_half(int piece, int square) {
+    // One round of a 64-bit finaliser over the zobrist key, the piece and the
+    // square: the high halves share no linear relation with the low ones.
+    uint64_t x = uint64_t(zobrist_key(piece, square)) << 32 | uint64_t(piece) << 8 | uint64_t(square);
+    x ^= x >> 33;
+    x *= 0xFF51AFD7ED558CCDULL;
+    x ^= x >> 33;
+    x *= 0xC4CEB9FE1A85EC53ULL;
+    x ^= x >> 33;
+    return uint32_t(x);
 }
 
 uint32_t position_hash() {

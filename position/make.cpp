@@ -6,18 +6,19 @@
 
 #include "position/bitboards.h"
 
-uint8_t undo_stack[UNDO_STACK_SIZE];
-int undo_top;
-uint32_t board_keys;
-uint32_t square_keys[PIECE_CODES][64];
-int piece_square[PIECE_CODES][64];
-int square_sum;
-PieceSets piece_sets;
+thread_local uint8_t undo_stack[UNDO_STACK_SIZE];
+thread_local int undo_top;
+thread_local uint64_t board_keys;
+thread_local uint64_t square_keys[PIECE_CODES][64];
+thread_local int piece_square[PIECE_CODES][64];
+thread_local int square_sum;
+thread_local PieceSets piece_sets;
 
 void refresh_board_state() {
     for (int s = 0; s < 64; s++) {
         square_keys[EMPTY][s] = 0;
-        for (int piece = WHITE_KING; piece < PIECE_CODES; piece++) square_keys[piece][s] = zobrist_key(piece, s);
+        for (int piece = WHITE_KING; piece < PIECE_CODES; piece++)
+            square_keys[piece][s] = uint64_t(wide_key_half(piece, s)) << 32 | zobrist_key(piece, s);
     }
     piece_sets = PieceSets{};
     board_keys = 0;

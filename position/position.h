@@ -99,8 +99,8 @@ constexpr int CASTLE_WHITE_LONG_RIGHT = 2;
 constexpr int CASTLE_BLACK_SHORT_RIGHT = 4;
 constexpr int CASTLE_BLACK_LONG_RIGHT = 8;
 
-extern Position position;  // the game position
-extern int ply;            // half-move counter; ply & 1 is the side to move
+extern thread_local Position position;  // the game position
+extern thread_local int ply;            // half-move counter; ply & 1 is the side to move
 
 inline uint8_t* position_bytes() { return reinterpret_cast<uint8_t*>(&position); }
 
@@ -226,16 +226,28 @@ uint32_t position_hash();
 
 // What the FEN reader, make_move and unmake_move keep with the board as
 // its squares change: board_keys is the XOR of the keys of every piece on
-// it, taken from square_keys (zobrist_key as the last refresh_board_state
-// found it, and 0 for EMPTY, so that a changed square is two lookups
-// whatever it held), and piece_sets (position/bitboards.h).
-extern uint32_t board_keys;
-extern uint32_t square_keys[PIECE_CODES][64];
+// it, taken from square_keys (0 for EMPTY, so that a changed square is two
+// lookups whatever it held), and piece_sets (position/bitboards.h).
+//
+// A square key is 64 bits wide: its low 32 bits are zobrist_key as the last
+// refresh_board_state found it, so the low half of board_keys is the
+// position hash's stream; its high 32 bits are a second, independent
+// stream (wide_key_half), which only the sized transposition table reads.
+//   bit 63 ........... 32 | 31 ............ 0
+//       wide_key_half     |   zobrist_key
+//
+// Each search thread has its own board, stacks and kept state: every
+// per-search global is thread_local.
+extern thread_local uint64_t board_keys;
+extern thread_local uint64_t square_keys[PIECE_CODES][64];
 // piece_square[p][s]: the value of piece p on square s, which the search
 // fills with its evaluation's terms for every root position (row EMPTY
 // stays zero), and square_sum, its sum over the board, kept the same way.
-extern int piece_square[PIECE_CODES][64];
-extern int square_sum;
+extern thread_local int piece_square[PIECE_CODES][64];
+extern thread_local int square_sum;
+// The high half of the square key of piece on square, from its zobrist key
+// by a fixed mixing function, so the random generator is not stepped.
+uint32_t wide_key_half(int piece, int square);
 // Takes the keys afresh from zobrist_keys, and the sets, board_keys and
 // square_sum from the board. init_keys, the FEN reader and the start of
 // every search (after it has filled piece_square) run it; code that writes
@@ -246,15 +258,22 @@ void refresh_board_state();
 void check_board_state();
 
 // position_hash from the kept keys, so that a search hashes nothing.
-inline uint32_t kept_position_hash() { return side_to_move() == 0 ? board_keys ^ 1 : board_keys; }
+inline uint32_t kept_position_hash() {
+    const uint32_t keys = uint32_t(board_keys);
+    return side_to_move() == 0 ? keys ^ 1 : keys;
+}
+// The 64-bit key of the position: board_keys, with WHITE_TO_MOVE_KEY folded
+// in when White is to move. Its low half is kept_position_hash.
+constexpr uint64_t WHITE_TO_MOVE_KEY = 0x9E3779B900000001ULL;
+inline uint64_t kept_wide_hash() { return side_to_move() == 0 ? board_keys ^ WHITE_TO_MOVE_KEY : board_keys; }
 
 // hash_history[i]: the hash of the position that stood at ply i when the
 // entry was last written (the game's positions and the current search path).
-extern uint32_t hash_history[HASH_HISTORY_SIZE];
+extern thread_local uint32_t hash_history[HASH_HISTORY_SIZE];
 
 // Index of the first free entry of the shared move stack (moves/move.h).
 // Setting up a position empties that stack, so the index is kept here.
-extern int move_top;
+extern thread_local int move_top;
 
 // Empties the move and undo stacks and records the current position's hash
 // at hash_history[ply].
@@ -319,8 +338,8 @@ void write_fen(char* text);
 // changed. Indexes are 0..66, so read as signed bytes they are never
 // negative, while the mark is.
 constexpr uint8_t UNDO_MARK = 0xFF;
-extern uint8_t undo_stack[UNDO_STACK_SIZE];
-extern int undo_top;  // first free byte
+extern thread_local uint8_t undo_stack[UNDO_STACK_SIZE];
+extern thread_local int undo_top;  // first free byte
 
 // Plays a move produced by the generator for the side to move; ply += 1.
 void make_move(Move move);
@@ -346,9 +365,9 @@ struct AttackMaps {
     uint64_t more;        // bit s set: attacks[s] is above the other colour's
 };
 
-extern AttackMaps white_maps, black_maps;
-extern AttackMaps* side_maps;   // the maps of the side to move
-extern AttackMaps* xside_maps;  // the maps of the other side
+extern thread_local AttackMaps white_maps, black_maps;
+extern thread_local AttackMaps* side_maps;   // the maps of the side to move
+extern thread_local AttackMaps* xside_maps;  // the maps of the other side
 
 // Rebuilds both maps for the current board and points side_maps and
 // xside_maps by the parity of ply.

@@ -4,8 +4,9 @@
 #include <algorithm>
 
 #include "search/search.h"
+#include "search/sized_table.h"
 
-Variation variation[VARIATION_LIMIT + 1];
+thread_local Variation variation[VARIATION_LIMIT + 1];
 
 namespace {
 
@@ -23,9 +24,39 @@ bool is_repetition(uint32_t hash) {
 
 TtEntry& table_slot(uint32_t hash) { return slot_table[(hash >> 16) % SLOT_COUNT].tt; }
 
-// Asks for the slot of the node searched next, so that it has reached the
-// cache by the time that node reads it.
-void prefetch_slot(uint32_t hash) { __builtin_prefetch(&table_slot(hash)); }
+// The entry of the current position, whose hash is hash: from the sized
+// table when it is on, else from its slot, whose check must match.
+bool probe_table(uint32_t hash, TableHit& hit) {
+    if (sized_table_on) return probe_sized_table(kept_wide_hash(), hit);
+    const TtEntry& slot = table_slot(hash);
+    if (slot.check != uint16_t(hash)) return false;
+    hit = {slot.move, slot.score, slot.depth, slot.bound};
+    return true;
+}
+
+// Always replaces in the slot table; the sized table keeps the deep and
+// recent entries.
+void store_table(uint32_t hash, Move move, int score, int depth, int bound) {
+    if (sized_table_on) {
+        store_sized_table(kept_wide_hash(), move, score, depth, bound);
+        return;
+    }
+    TtEntry& slot = table_slot(hash);
+    slot.check = uint16_t(hash);
+    slot.move = move;
+    slot.score = int16_t(score);
+    slot.depth = int8_t(depth);
+    slot.bound = int8_t(bound);
+}
+
+// Asks for the entry of the node searched next, the current position, so
+// that it has reached the cache by the time that node reads it.
+void prefetch_entry() {
+    if (sized_table_on)
+        __builtin_prefetch(sized_bucket(kept_wide_hash()));
+    else
+        __builtin_prefetch(&table_slot(kept_position_hash()));
+}
 
 void reward_history(Move best_move, int depth) {
     uint16_t& counter = history_table[best_move & PLAIN_INDEX_MASK];
@@ -62,18 +93,18 @@ int alpha_beta(int depth, int alpha, int beta) {
 
     // An entry of enough depth narrows the window; any matching entry names
     // the move to try first.
-    TtEntry& slot = table_slot(hash);
+    TableHit hit;
     bool has_hash_move = false;
     Move hash_move = NO_MOVE;
-    if (slot.check == uint16_t(hash)) {
-        if (slot.depth >= depth) {
-            const int s = slot.score;
-            if (slot.bound <= 0) beta = std::min(beta, s);
-            if (slot.bound >= 0) alpha = std::max(alpha, s);
+    if (probe_table(hash, hit)) {
+        if (hit.depth >= depth) {
+            const int s = hit.score;
+            if (hit.bound <= 0) beta = std::min(beta, s);
+            if (hit.bound >= 0) alpha = std::max(alpha, s);
             if (alpha >= beta) return s;
         }
         has_hash_move = true;
-        hash_move = slot.move & PLAIN_INDEX_MASK;
+        hash_move = hit.move & PLAIN_INDEX_MASK;
     }
 
     // The mark in the hash move's history counter keys it above every other
@@ -92,7 +123,7 @@ int alpha_beta(int depth, int alpha, int beta) {
         const Move move = take_best_move(mark);
         if (is_hopeless(hopeless, move)) continue;
         make_move(move);
-        if (new_depth > 0) prefetch_slot(kept_position_hash());
+        if (new_depth > 0) prefetch_entry();
         if (!compute_attacks_if_legal()) {
             unmake_move();
             continue;
@@ -123,11 +154,7 @@ int alpha_beta(int depth, int alpha, int beta) {
 
     reward_history(best_move, depth);
 
-    // Always replace; the bound comes from the window of the call.
-    slot.check = uint16_t(hash);
-    slot.move = best_move;
-    slot.score = int16_t(best);
-    slot.depth = int8_t(depth);
-    slot.bound = int8_t((a0 < best) - (best < b0));
+    // The bound comes from the window of the call.
+    store_table(hash, best_move, best, depth, (a0 < best) - (best < b0));
     return best;
 }

@@ -129,8 +129,8 @@ int file_terms(const FileInputs& in) {
 // The pawns and rooks change in few moves: the terms of the last
 // evaluation are kept with what they were computed from, and used again
 // while that stays the same. No pawns and no rooks give 0.
-FileInputs file_inputs;
-int kept_file_terms;
+thread_local FileInputs file_inputs;
+thread_local int kept_file_terms;
 
 #ifdef OSTREL_CHECK_STATE
 int file_terms_of_board() {

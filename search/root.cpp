@@ -10,9 +10,10 @@
 #include <utility>
 
 #include "search/search.h"
+#include "search/sized_table.h"
 
-uint32_t nodes;
-int root_ply;
+thread_local uint32_t nodes;
+thread_local int root_ply;
 
 int64_t wall_clock_ms() {
     using namespace std::chrono;
@@ -86,6 +87,11 @@ bool deepening_ends(const SearchLimits& limits, int64_t now, int64_t deadline, i
 // searched every line to that depth, so once it reaches the mate no
 // shorter one remains to be found; a mate beyond it was found through
 // check extensions, and a deeper iteration may still find a shorter one.
+uint32_t add_nodes(uint32_t a, uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
+
+// This thread's nodes and the helpers' so far.
+uint32_t all_nodes() { return add_nodes(nodes, helper_node_count()); }
+
 bool proves_shortest_mate(int score, int depth) {
     return score > MATE_BOUND && 2 * mate_in_moves(score) - 1 <= depth;
 }
@@ -110,12 +116,14 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         return result;
     }
     const int max_depth = limits.depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : limits.depth;
+    if (sized_table_on && !helper_thread) new_table_generation();
+    start_helpers(max_depth);
     // The root's line is the best move's: it stands until a better one.
     Variation& root_line = variation[0];
     root_line.length = 0;
     const auto report = [&](int depth, int score, int64_t elapsed, bool last) {
         result.pv = root_line;
-        if (hooks.iteration != nullptr) hooks.iteration({depth, score, elapsed, nodes, result.move, result.pv, last});
+        if (hooks.iteration != nullptr) hooks.iteration({depth, score, elapsed, all_nodes(), result.move, result.pv, last});
     };
 
     int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
@@ -206,7 +214,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     }
     move_top = 0;
     result.pv = root_line;
-    result.nodes = nodes;
+    result.nodes = add_nodes(nodes, stop_helpers());
     result.elapsed_ms = search_clock() - start;
     if (result.end == END_ABANDONED)
         result.move = NO_MOVE;

@@ -129,6 +129,29 @@ struct SearchHooks {
 SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks);
 
 // ---------------------------------------------------------------------------
+// Several threads (Lazy SMP, search/threads.cpp). With one thread, the
+// default, run_search is the search of one thread and nothing else runs.
+// With more, run_search starts the helpers on its root once it has one,
+// and stops them before it returns; the helpers share the sized table
+// (search/sized_table.h), which several threads turn on. Every Iteration,
+// SearchStatus and SearchResult counts the nodes of all threads.
+constexpr int MAX_SEARCH_THREADS = 256;
+// Joins the old helpers and starts count - 1 new ones (count clamped to
+// 1..MAX_SEARCH_THREADS); never called during a search.
+void set_search_threads(int count);
+int search_threads();
+// Set in the helper threads, whose run_search starts no helpers of its own.
+extern thread_local bool helper_thread;
+// The helpers copy the current position, its game history and the history
+// table, and search it to depth.
+void start_helpers(int depth);
+// Stops the helpers, waits until each has left its search, and returns
+// their nodes.
+uint32_t stop_helpers();
+// The helpers' nodes so far (as of their last poll).
+uint32_t helper_node_count();
+
+// ---------------------------------------------------------------------------
 // Stopping a search from inside the tree. Every POLL_NODES nodes the search
 // reads the clock and calls the poll hook; either may ask for a stop. From
 // then on every node returns at once without storing anything, and the root
@@ -144,7 +167,7 @@ constexpr uint32_t POLL_NODES = 4096;  // a power of two
 constexpr uint32_t FIRST_ITERATION_NODES = 131072;
 enum SearchStop { SEARCH_GOES_ON, STOP_AND_PLAY, STOP_AND_ABANDON };
 // A SearchStop; run_search clears it at its start. Written by request_stop.
-extern int search_stop;
+extern thread_local int search_stop;
 // Asks the search under way to stop: STOP_AND_PLAY unless a stop is already
 // asked for, STOP_AND_ABANDON always.
 void request_stop(int how);
@@ -178,14 +201,14 @@ int evaluate();
 
 // ---------------------------------------------------------------------------
 // The tree below the root, and the state of the search under way.
-extern uint32_t nodes;         // alpha-beta and quiescence nodes of this search
-extern int root_ply;           // ply at the root of the search
+extern thread_local uint32_t nodes;        // alpha-beta and quiescence nodes of this search
+extern thread_local int root_ply;          // ply at the root of the search
 // The variations, collected as the scores come back up the tree:
 // variation[d] is the line of the open-window node d plies below the root,
 // from its best move on. A node empties its child's line before it searches
 // a move and takes the child's line behind the move when the move raises
 // alpha, so every line is one that was searched, move by move.
-extern Variation variation[VARIATION_LIMIT + 1];
+extern thread_local Variation variation[VARIATION_LIMIT + 1];
 // The line of node d becomes move, then the line its child left.
 void take_line(int d, Move move);
 
@@ -194,9 +217,9 @@ int quiescence(int alpha, int beta);
 // Fail-soft alpha-beta to depth (1 or more) in the window (alpha, beta).
 int alpha_beta(int depth, int alpha, int beta);
 // Set by the poll when every node must return at once.
-extern bool search_unwinding;
+extern thread_local bool search_unwinding;
 // The first iteration is under way (allow_stop_and_play ends it).
-extern bool first_iteration;
+extern thread_local bool first_iteration;
 // The poll, called every POLL_NODES nodes: reads the clock against the hard
 // limit and the nodes against the node limit, and calls the poll hook.
 void poll_search();

@@ -2,18 +2,18 @@
 // limit and the poll hook, read every POLL_NODES nodes.
 #include "search/search.h"
 
-int search_stop;
-bool search_unwinding;
-bool first_iteration;
+thread_local int search_stop;
+thread_local bool search_unwinding;
+thread_local bool first_iteration;
 
 namespace {
 
-int64_t search_start_ms;   // search_clock millisecond the limits count from
-int64_t hard_limit_ms;     // the limits' hard_ms
-uint32_t node_limit;       // the limits' nodes, 0 for none
-void (*poll_hook)();       // the hooks' poll, nullptr for none
-bool may_stop_and_play;    // the first iteration is complete
-SearchStatus root_progress;
+thread_local int64_t search_start_ms;   // search_clock millisecond the limits count from
+thread_local int64_t hard_limit_ms;     // the limits' hard_ms
+thread_local uint32_t node_limit;       // the limits' nodes, 0 for none
+thread_local void (*poll_hook)();       // the hooks' poll, nullptr for none
+thread_local bool may_stop_and_play;    // the first iteration is complete
+thread_local SearchStatus root_progress;
 
 void update_unwinding() {
     search_unwinding = search_stop == STOP_AND_ABANDON || (search_stop == STOP_AND_PLAY && may_stop_and_play);
@@ -46,7 +46,7 @@ void note_root_progress(int depth, int move, int moves) {
 SearchStatus search_status() {
     SearchStatus status = root_progress;
     status.elapsed_ms = wall_clock_ms() - search_start_ms;
-    status.nodes = nodes;
+    status.nodes = nodes + helper_node_count();
     return status;
 }
 

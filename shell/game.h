@@ -42,17 +42,19 @@ const char* variant_in_force();
 
 // The opening book file, read from the working directory.
 constexpr char BOOK_FILE[] = "book.txt";
-// What every new game does (`new`, `ucinewgame`): new hash keys, the start
-// position, the book when load_book is set, and the generator seeded from
-// the calendar time.
+// What every new game does (`new`, `ucinewgame`): new hash keys, an empty
+// sized table, the start position, the book when load_book is set, and the
+// generator seeded from the calendar time.
 void start_new_game(bool load_book);
 // The book and the search share the slot table. Drops the book and empties
 // the slot and history tables: the next search starts from nothing, as every
-// search of the game driver does.
+// search of the game driver does. Once the search has a sized table
+// (search/sized_table.h), the slot table is the book's alone and is left as
+// it is, and the sized table keeps what earlier moves found.
 void clear_search_tables();
 // Drops a loaded book and empties the slot table it lived in, so that a
-// search does not read book records as table entries; the history table and
-// a table the search has filled stay.
+// search does not read book records as table entries (with the classic
+// table); the history table and a table the search has filled stay.
 void drop_book();
 
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 #include <ctime>
 
 #include "shell/game.h"
+#include "search/sized_table.h"
 
 namespace {
 
@@ -32,6 +33,7 @@ const char* variant_in_force() {
 
 void start_new_game(bool load_book) {
     init_keys();
+    clear_sized_table();
     setup_fen(START_FEN);
     if (load_book) book_load(BOOK_FILE);
     random_state = random_state_from_time(int64_t(std::time(nullptr)));
@@ -39,12 +41,12 @@ void start_new_game(bool load_book) {
 
 void clear_search_tables() {
     book_count = 0;
-    clear_slot_table();
+    if (!sized_table_on) clear_slot_table();
     std::memset(history_table, 0, sizeof history_table);
 }
 
 void drop_book() {
     if (book_count == 0) return;
     book_count = 0;
-    clear_slot_table();
+    if (!sized_table_on) clear_slot_table();
 }

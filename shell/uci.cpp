@@ -5,9 +5,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "shell/input.h"
 #include "shell/game.h"
+#include "search/sized_table.h"
 
 bool uci_own_book;
 bool uci_book_due;
@@ -17,6 +19,12 @@ namespace {
 // A line that ended the wait for `stop` and still has to run.
 char pending_line[INPUT_LINE_SIZE];
 bool line_pending;
+
+// The cores of the machine, at most MAX_SEARCH_THREADS.
+int max_threads() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores == 0 ? 1 : cores > unsigned(MAX_SEARCH_THREADS) ? MAX_SEARCH_THREADS : int(cores);
+}
 
 void print_identity() {
     printf("id name Ostrel %s\n", VERSION);
@@ -28,6 +36,8 @@ void print_identity() {
     putchar('\n');
     printf("option name OwnBook type check default %s\n", book_option ? "true" : "false");
     fputs("option name Clear Hash type button\n", stdout);
+    printf("option name Hash type spin default %d min %d max %d\n", DEFAULT_TABLE_MB, MIN_TABLE_MB, MAX_TABLE_MB);
+    printf("option name Threads type spin default 1 min 1 max %d\n", max_threads());
     fputs("uciok\n", stdout);
 }
 
@@ -67,9 +77,37 @@ void set_own_book(std::string_view value) {
     putchar('\n');
 }
 
+// A spin option's value: an integer, saturating, clamped to min..max.
+bool read_spin(std::string_view value, const char* name, int min, int max, int& number) {
+    char text[24] = {};
+    const size_t length = value.size() < sizeof text - 1 ? value.size() : sizeof text - 1;
+    std::memcpy(text, value.data(), length);
+    const char* p = text;
+    if (value.size() >= sizeof text || !read_int(p, number) || *p != '\0') {
+        printf("info string %s takes a number from %d to %d, not: ", name, min, max);
+        print_data(value);
+        putchar('\n');
+        return false;
+    }
+    number = number < min ? min : number > max ? max : number;
+    return true;
+}
+
+void set_hash(std::string_view value) {
+    int megabytes = 0;
+    if (!read_spin(value, "Hash", MIN_TABLE_MB, MAX_TABLE_MB, megabytes)) return;
+    if (!set_table_megabytes(megabytes)) printf("info string no memory for a table of %d MB\n", megabytes);
+}
+
+void set_threads(std::string_view value) {
+    int count = 0;
+    if (read_spin(value, "Threads", 1, max_threads(), count)) set_search_threads(count);
+}
+
 // Clear Hash: the tables the next search starts from. A loaded book lives
 // in the slot table and stays.
 void clear_hash() {
+    clear_sized_table();
     if (book_count == 0)
         clear_search_tables();
     else
@@ -104,6 +142,10 @@ void cmd_setoption(const char* args) {
         set_own_book(value);
     } else if (same_word(name, "Clear Hash")) {
         clear_hash();
+    } else if (same_word(name, "Hash")) {
+        set_hash(value);
+    } else if (same_word(name, "Threads")) {
+        set_threads(value);
     } else {
         fputs("info string unknown option: ", stdout);
         print_data(name);

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "search/sized_table.h"
 #include "shell/game.h"
 #include "shell/input.h"
 #include "shell/uci.h"
@@ -165,7 +166,10 @@ void print_uci_thinking(const Iteration& report) {
     print_score(report.score);
     const int64_t elapsed_ms = report.elapsed_ms;
     const long long nps = (long long)report.nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
-    printf(" time %lld nodes %u nps %lld pv", (long long)elapsed_ms, report.nodes, nps);
+    printf(" time %lld nodes %u nps %lld", (long long)elapsed_ms, report.nodes, nps);
+    // The classic table, cleared before every move, has no fill to tell.
+    if (sized_table_on) printf(" hashfull %d", table_hashfull());
+    fputs(" pv", stdout);
     print_variation(report.best_move, report.pv);
     putchar('\n');
 }

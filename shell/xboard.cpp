@@ -7,6 +7,7 @@
 #include "shell/console.h"
 #include "shell/game.h"
 #include "shell/xboard.h"
+#include "search/sized_table.h"
 
 namespace {
 
@@ -21,7 +22,8 @@ constexpr const char* LATER_FEATURES[] = {
     "feature analyze=1\n",
     "feature pause=0\n",
     "feature reuse=0\n",
-    "feature memory=0\n",
+    "feature memory=1\n",
+    "feature smp=1\n",
     "feature done=1\n",
 };
 
@@ -59,6 +61,16 @@ void cmd_protover(const char* line) {
     for (const Variant& variant : VARIANTS) printf("%s%s", &variant == VARIANTS ? "" : ",", variant.name);
     fputs("\"\n", stdout);
     for (const char* feature : LATER_FEATURES) fputs(feature, stdout);
+}
+
+void cmd_memory(const char* line) {
+    int megabytes = 0;
+    if (read_int_after_word(line, megabytes)) set_table_megabytes(megabytes);
+}
+
+void cmd_cores(const char* line) {
+    int count = 0;
+    if (read_int_after_word(line, count)) set_search_threads(count);
 }
 
 // A time per move: every move may use it, until `level` asks for a clock.

@@ -32,6 +32,10 @@ void cmd_accepted(const char* line);
 void cmd_rejected(const char* line);
 void cmd_move_now(const char* line);
 void cmd_nothing(const char* line);
+// memory N: a sized transposition table of N megabytes for the search.
+void cmd_memory(const char* line);
+// cores N: N search threads.
+void cmd_cores(const char* line);
 
 // ---------------------------------------------------------------------------
 // Listening while the engine thinks (protocol mode): the search's poll hook

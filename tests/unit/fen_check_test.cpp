@@ -117,7 +117,7 @@ TEST_P(FenCheck, PlayableIsWellFormedAndPossibleAndChangesNothing) {
     const helpers::GameState before = helpers::GameState::capture();
     const AttackMaps white_before = white_maps, black_before = black_maps;
     const AttackMaps* const side_before = side_maps;
-    const uint32_t keys_before = board_keys;
+    const uint64_t keys_before = board_keys;
 
     EXPECT_EQ(fen_is_playable(c.fen), c.fault == POSITION_POSSIBLE);
     helpers::expect_same_state(before, c.fen);
