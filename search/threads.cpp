@@ -63,20 +63,22 @@ void take_root() {
     compute_attacks();
 }
 
-void helper_main(int index) {
+// A helper waits for the first search after round, the one under way
+// when it was started.
+void helper_main(int index, uint64_t round) {
     helper_thread = true;
     helper_index = index;
-    uint64_t seen = 0;
+    uint64_t seen = round;
     for (;;) {
+        SearchLimits limits;
         {
             std::unique_lock<std::mutex> hold(pool_lock);
             pool_wake.wait(hold, [&] { return helpers_quit || search_round != seen; });
             if (helpers_quit) return;
             seen = search_round;
             take_root();
+            limits.depth = root.depth;
         }
-        SearchLimits limits;
-        limits.depth = root.depth;
         SearchHooks hooks;
         hooks.poll = poll_helper;
         const SearchResult result = run_search(limits, hooks);
@@ -117,14 +119,14 @@ void set_search_threads(int count) {
         std::atexit(stop_pool_at_exit);
         exit_hook_set = true;
     }
-    for (int i = 0; i < count - 1; i++) pool[i] = std::thread(helper_main, i + 1);
+    for (int i = 0; i < count - 1; i++) pool[i] = std::thread(helper_main, i + 1, search_round);
     helper_count = count - 1;
 }
 
 int search_threads() { return thread_count; }
 
 void start_helpers(int depth) {
-    if (helper_count == 0 || helper_thread) return;
+    if (helper_thread || helper_count == 0) return;
     std::lock_guard<std::mutex> hold(pool_lock);
     root.position = position;
     root.ply = ply;
@@ -139,7 +141,7 @@ void start_helpers(int depth) {
 }
 
 uint32_t stop_helpers() {
-    if (helper_count == 0 || helper_thread) return 0;
+    if (helper_thread || helper_count == 0) return 0;
     helpers_stop.store(true, std::memory_order_relaxed);
     std::unique_lock<std::mutex> hold(pool_lock);
     pool_done.wait(hold, [] { return helpers_searching == 0; });
@@ -147,7 +149,7 @@ uint32_t stop_helpers() {
 }
 
 uint32_t helper_node_count() {
-    if (helper_count == 0 || helper_thread) return 0;
+    if (helper_thread || helper_count == 0) return 0;
     uint64_t sum = 0;
     for (int i = 1; i < thread_count; i++) sum += helper_nodes[i].load(std::memory_order_relaxed);
     return sum > UINT32_MAX ? UINT32_MAX : uint32_t(sum);
