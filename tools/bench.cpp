@@ -1,7 +1,11 @@
 // ostrel-bench: searches a fixed list of positions to a fixed depth and
 // prints the total node count, the search's signature, and the speed.
 //
-//   ostrel-bench [DEPTH]
+//   ostrel-bench [DEPTH [THREADS [HASH_MB]]]
+//
+// THREADS or HASH_MB search on that many threads with a sized table of that
+// many megabytes (64 by default), emptied before each position; the time
+// of the searches goes to standard error.
 //
 // Each position starts from the state a fresh process has (the same keys
 // and random state) with the tables cleared as the game driver clears them,
@@ -9,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "search/sized_table.h"
 #include "shell/game.h"
 
 namespace {
@@ -51,6 +56,13 @@ int main(int argc, char** argv) {
         }
         depth = int(value);
     }
+    // The thread count and the table size, saturated into their ranges.
+    if (argc > 2) {
+        const long threads = std::strtol(argv[2], nullptr, 10);
+        const long megabytes = argc > 3 ? std::strtol(argv[3], nullptr, 10) : DEFAULT_TABLE_MB;
+        set_table_megabytes(megabytes);
+        set_search_threads(threads < 1 ? 1 : threads > MAX_SEARCH_THREADS ? MAX_SEARCH_THREADS : int(threads));
+    }
 
     uint64_t total_nodes = 0;
     int64_t search_ms = 0;  // the searches alone, without clearing the tables
@@ -61,6 +73,7 @@ int main(int argc, char** argv) {
         knightmate = bench.knightmate;
         setup_fen(bench.fen);
         clear_search_tables();
+        clear_sized_table();
         SearchLimits limits;
         limits.depth = depth;
         const int64_t start = wall_clock_ms();
@@ -72,6 +85,7 @@ int main(int argc, char** argv) {
         std::putchar('\n');
     }
     const uint64_t nps = search_ms > 0 ? total_nodes * 1000 / uint64_t(search_ms) : 0;
+    std::fprintf(stderr, "time to depth %d: %lld ms on %d threads\n", depth, (long long)search_ms, search_threads());
     std::printf("bench: %llu nodes %llu nps\n", (unsigned long long)total_nodes, (unsigned long long)nps);
     return 0;
 }
