@@ -8,7 +8,12 @@
 // Clocks and other fields hold no such letters and are ignored.
 //
 // The writer puts out what the reader takes in, plus the two clocks.
+//
+// The strict checks read the same letters, but demand every field in its
+// exact form, and possible positions.
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 #include "position/position.h"
 
@@ -105,7 +110,122 @@ int half_move_clock() {
     return clock > ply ? 0 : clock;
 }
 
+// The end of a placement of exactly eight ranks split by single slashes,
+// each of exactly eight squares, none of them empty; nullptr for any other.
+const char* end_of_exact_placement(const char* p) {
+    for (int rank = 7; rank >= 0; rank--) {
+        int squares = 0;
+        for (; *p != '/' && *p != '\0' && !is_fen_space(*p); p++) {
+            if (*p >= '1' && *p <= '8')
+                squares += *p - '0';
+            else if (placement_piece(*p) != EMPTY)
+                squares++;
+            else
+                return nullptr;
+            if (squares > 8) return nullptr;
+        }
+        if (squares != 8) return nullptr;
+        if (rank > 0 && *p++ != '/') return nullptr;
+    }
+    return p;
+}
+
+// The next field after p, blanks before it skipped; empty at the end.
+std::string_view next_fen_field(const char*& p) {
+    while (is_fen_space(*p)) p++;
+    const char* start = p;
+    while (*p != '\0' && !is_fen_space(*p)) p++;
+    return {start, size_t(p - start)};
+}
+
+bool is_castling_field(std::string_view field) {
+    if (field == "-") return true;
+    if (field.empty() || field.size() > 4) return false;
+    for (size_t i = 0; i < field.size(); i++) {
+        if (std::strchr(CASTLING_LETTERS, field[i]) == nullptr) return false;
+        if (field.find(field[i], i + 1) != std::string_view::npos) return false;
+    }
+    return true;
+}
+
+// The square behind a pawn that has just made a double step: on rank 6
+// when white is to move, on rank 3 when black is.
+bool is_en_passant_field(std::string_view field, bool white_to_move) {
+    if (field == "-") return true;
+    return field.size() == 2 && field[0] >= 'a' && field[0] <= 'h' && field[1] == (white_to_move ? '6' : '3');
+}
+
+bool is_count_field(std::string_view field) {
+    if (field.empty() || field.size() > 9) return false;
+    for (const char c : field)
+        if (c < '0' || c > '9') return false;
+    return true;
+}
+
 }  // namespace
+
+bool fen_is_well_formed(const char* text) {
+    while (is_fen_space(*text)) text++;
+    const char* p = end_of_exact_placement(text);
+    if (p == nullptr || (*p != '\0' && !is_fen_space(*p))) return false;
+    const std::string_view side = next_fen_field(p);
+    if (side != "w" && side != "b") return false;
+    std::string_view field = next_fen_field(p);
+    if (field.empty()) return true;
+    if (!is_castling_field(field)) return false;
+    field = next_fen_field(p);
+    if (field.empty()) return true;
+    if (!is_en_passant_field(field, side == "w")) return false;
+    for (int count = 0; count < 2; count++) {
+        field = next_fen_field(p);
+        if (field.empty()) return true;
+        if (!is_count_field(field)) return false;
+    }
+    return next_fen_field(p).empty();
+}
+
+PositionFault find_position_fault() {
+    int royal_pieces[2] = {0, 0};
+    for (int s = 0; s < 64; s++) {
+        const int piece = position.board[s];
+        if (piece == WHITE_KING) royal_pieces[0]++;
+        if (piece == BLACK_KING) royal_pieces[1]++;
+    }
+    if (royal_pieces[0] != 1 || royal_pieces[1] != 1) return ROYAL_PIECES_NOT_ONE_EACH;
+    for (int s = 0; s < 64; s++)
+        if (pawn_on_edge_rank(position.board[s], s)) return PAWN_ON_EDGE_RANK;
+    compute_attacks();
+    return mover_in_check() ? SIDE_NOT_TO_MOVE_IN_CHECK : POSITION_POSSIBLE;
+}
+
+bool fen_is_playable(const char* text) {
+    if (!fen_is_well_formed(text)) return false;
+    while (is_fen_space(*text)) text++;
+    uint8_t board[64] = {};
+    const char* p = read_placement(text, board);
+    if (p == nullptr) return false;  // a pawn on rank 1 or 8
+    const bool black_to_move = next_fen_field(p) == "b";
+
+    // The board is tried in the game position and everything is put back:
+    // what refresh_board_state derives follows from the board alone.
+    const Position saved_position = position;
+    const int saved_ply = ply;
+    const AttackMaps saved_white = white_maps, saved_black = black_maps;
+    AttackMaps* const saved_side = side_maps;
+    AttackMaps* const saved_xside = xside_maps;
+    std::memcpy(position.board, board, sizeof board);
+    ply = black_to_move ? 1 : 0;
+    refresh_board_state();
+    const PositionFault fault = find_position_fault();
+    position = saved_position;
+    ply = saved_ply;
+    refresh_board_state();
+    white_maps = saved_white;
+    black_maps = saved_black;
+    side_maps = saved_side;
+    xside_maps = saved_xside;
+    return fault == POSITION_POSSIBLE;
+}
 
 void write_fen(char* text) {
     char* out = write_placement(text);

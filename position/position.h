@@ -274,6 +274,35 @@ bool setup_fen(const char* text);
 // it cannot read.
 bool read_fen(const char* text);
 
+// Strict checks for positions a graphical interface sends, made before the
+// position is set up; the reader above stays as lenient as it is.
+//
+// fen_is_well_formed: the text, after any leading blanks, is a placement of
+// exactly eight ranks split by single slashes, each of exactly eight squares
+// (the reader's letters, or a digit 1 to 8 for that many empty squares),
+// then blanks and the side letter w or b, then optionally the castling
+// field ("-" or one to four different letters of KQkq), the en passant
+// field ("-", or a file and rank 6 with white to move, rank 3 with black to
+// move), the half-move clock and the move number (1 to 9 digits each), and
+// nothing else but blanks.
+bool fen_is_well_formed(const char* text);
+
+// Why a position cannot be played from.
+enum PositionFault : uint8_t {
+    POSITION_POSSIBLE,          // no fault
+    ROYAL_PIECES_NOT_ONE_EACH,  // not exactly one king-coded piece of each colour
+    PAWN_ON_EDGE_RANK,          // a pawn on rank 1 or 8
+    SIDE_NOT_TO_MOVE_IN_CHECK,  // the king of the side that has just moved is attacked
+};
+// The first fault of the current position in the order above. The king
+// codes are the royal piece in Knightmate too. Rebuilds the attack maps
+// (compute_attacks) when the royal pieces and pawns pass.
+PositionFault find_position_fault();
+
+// The text is well formed and describes a position without a fault. The
+// game is left exactly as it was: position, ply, stacks and attack maps.
+bool fen_is_playable(const char* text);
+
 // The FEN writer: the whole position in six fields, which setup_fen reads
 // back to the same board, side to move, castling rights and en passant
 // square. The en passant field names the square behind the pawn that may be

@@ -136,6 +136,12 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks);
 // search that plays always has a move; STOP_AND_ABANDON (nothing is played)
 // acts at once.
 constexpr uint32_t POLL_NODES = 4096;  // a power of two
+// The first iteration, which no stop can end, is bounded in nodes instead:
+// once the search has this many, quiescence stands pat for the rest of that
+// iteration. Ordinary positions finish it far below (Kiwipete in 75,709
+// nodes); in positions full of queens, where every queen may take a
+// defended queen and be taken back, it would otherwise run for hours.
+constexpr uint32_t FIRST_ITERATION_NODES = 131072;
 enum SearchStop { SEARCH_GOES_ON, STOP_AND_PLAY, STOP_AND_ABANDON };
 // A SearchStop; run_search clears it at its start. Written by request_stop.
 extern int search_stop;
@@ -174,6 +180,7 @@ int evaluate();
 // The tree below the root, and the state of the search under way.
 extern uint32_t nodes;         // alpha-beta and quiescence nodes of this search
 extern int root_ply;           // ply at the root of the search
+extern int iteration_depth;    // the iteration under way; 0 outside a search
 // The variations, collected as the scores come back up the tree:
 // variation[d] is the line of the open-window node d plies below the root,
 // from its best move on. A node empties its child's line before it searches

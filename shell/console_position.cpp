@@ -20,6 +20,11 @@ void cmd_undo(const char*) {
 void cmd_fen(const char* line) {
     // Skips the leading letters, which passes over the command word.
     while (std::isalpha(static_cast<unsigned char>(*line))) line++;
+    // A GUI's position must be exact and possible; any other leaves the game as it was.
+    if (xboard_mode && !fen_is_playable(line)) {
+        fputs("tellusererror Illegal position\n", stdout);
+        return;
+    }
     if (setup_fen(line)) start_game_record();
 }
 

@@ -53,7 +53,7 @@ const char* position_fault() {
 
 // Sets up the FEN of p; returns why it cannot, or nullptr.
 const char* set_up(const UciPosition& p) {
-    if (!read_fen(p.fen)) return "the FEN cannot be read";
+    if (!fen_is_well_formed(p.fen) || !read_fen(p.fen)) return "the FEN cannot be read";
     drop_impossible_castling();
     return position_fault();
 }

@@ -152,6 +152,35 @@ TEST(RootSearch, SingleLegalMoveIsReturnedAfterOneIteration) {
     EXPECT_EQ(move_top, 0);
 }
 
+TEST(RootSearch, FirstIterationIsBoundedInNodes) {
+    // Every queen may take a defended queen here, and the exchanges would
+    // run for hours; the first iteration ends a little past its bound
+    // instead, with a legal move. Kiwipete, the busiest ordinary position,
+    // stays below the bound and is searched in full.
+    struct Case {
+        const char* fen;
+        bool bounded;
+    };
+    const Case cases[] = {
+        {"qqqqkqqq/1qq5/8/8/8/8/1QQ5/QQQQKQQQ w - -", true},
+        {"rnbqkbnr/qqqqqqqq/8/8/8/8/QQQQQQQQ/RNBQKBNR w - -", true},
+        {"qqqqqqqk/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQQQQK b - -", true},
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        reset_engine(c.fen);
+        const Searched r = search(1);
+        EXPECT_TRUE(is_legal_move(r.move));
+        if (c.bounded) {
+            EXPECT_GE(r.nodes, FIRST_ITERATION_NODES);
+            EXPECT_LT(r.nodes, FIRST_ITERATION_NODES + uint32_t(MAX_MOVES_PER_LIST));
+        } else {
+            EXPECT_EQ(r.nodes, 75709u);
+        }
+    }
+}
+
 TEST(RootSearch, DepthBelowOneSearchesNothing) {
     for (int depth : {0, -1, INT_MIN}) {
         SCOPED_TRACE(depth);
