@@ -167,14 +167,21 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
 
         // Left inside the iteration: the move is the last completed
         // iteration's, or a root move this one has already proved better.
+        // A first iteration left before any move was searched to its end
+        // plays the move it was searching, the first legal one of the
+        // root's order, with no score known.
         if (search_unwinding) {
             if (iteration_score == INT_MIN) iteration_score = completed_score;
+            if (result.move == NO_MOVE && move_top > 0) {
+                result.move = move_stack[0].move;
+                iteration_score = 0;
+            }
             result.end = search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;
             break;
         }
         completed_score = iteration_score;
         result.depth = depth;
-        allow_stop_and_play();
+        allow_stop_for_nodes();
 
         if (move_top <= 1) {
             // An analysis shows the only move; a game just plays it.

@@ -132,13 +132,15 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks);
 // Stopping a search from inside the tree. Every POLL_NODES nodes the search
 // reads the clock and calls the poll hook; either may ask for a stop. From
 // then on every node returns at once without storing anything, and the root
-// ends the search. The first iteration is never left for STOP_AND_PLAY, so a
-// search that plays always has a move; STOP_AND_ABANDON (nothing is played)
-// acts at once.
+// ends the search. Every stop acts at once, in the first iteration too: a
+// search that plays then plays the best root move searched to its end, or,
+// before the first is, the move under search, the first legal one of the
+// root's order. Only the node limit waits for the first iteration's end.
+// STOP_AND_ABANDON plays nothing.
 constexpr uint32_t POLL_NODES = 4096;  // a power of two
-// The first iteration, which no stop can end, is bounded in nodes instead:
-// once the search has this many, quiescence stands pat for the rest of that
-// iteration. Ordinary positions finish it far below (Kiwipete in 75,709
+// The first iteration, which a search to depth 1 or under a node limit
+// always completes, is bounded in nodes: once the search has this many,
+// quiescence stands pat for the rest of that iteration. Ordinary positions finish it far below (Kiwipete in 75,709
 // nodes); in positions full of queens, where every queen may take a
 // defended queen and be taken back, it would otherwise run for hours.
 constexpr uint32_t FIRST_ITERATION_NODES = 131072;
@@ -201,8 +203,8 @@ extern bool search_unwinding;
 void poll_search();
 // Starts the stop state of a search whose limits count from origin_ms.
 void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll)());
-// The first iteration is complete: from now on STOP_AND_PLAY unwinds.
-void allow_stop_and_play();
+// The first iteration is complete: from now on the node limit stops.
+void allow_stop_for_nodes();
 // The root's progress, for search_status.
 void note_root_progress(int depth, int move, int moves);
 

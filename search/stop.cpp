@@ -1,5 +1,6 @@
 // Stopping a search from inside the tree: the hard time limit, the node
-// limit and the poll hook, read every POLL_NODES nodes.
+// limit and the poll hook, read every POLL_NODES nodes. Every stop but the
+// node limit acts at once, in the first iteration too.
 #include "search/search.h"
 
 int search_stop;
@@ -11,12 +12,9 @@ int64_t search_start_ms;   // search_clock millisecond the limits count from
 int64_t hard_limit_ms;     // the limits' hard_ms
 uint32_t node_limit;       // the limits' nodes, 0 for none
 void (*poll_hook)();       // the hooks' poll, nullptr for none
-bool may_stop_and_play;    // the first iteration is complete
+bool may_stop_for_nodes;   // the first iteration is complete
+bool nodes_spent;          // the node limit was reached in the first iteration
 SearchStatus root_progress;
-
-void update_unwinding() {
-    search_unwinding = search_stop == STOP_AND_ABANDON || (search_stop == STOP_AND_PLAY && may_stop_and_play);
-}
 
 }  // namespace
 
@@ -26,13 +24,15 @@ void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll
     node_limit = limits.nodes;
     poll_hook = poll;
     search_stop = SEARCH_GOES_ON;
-    may_stop_and_play = false;
+    may_stop_for_nodes = false;
+    nodes_spent = false;
     search_unwinding = false;
     root_progress = {};
 }
 
 void request_stop(int how) {
     if (search_stop == SEARCH_GOES_ON || how == STOP_AND_ABANDON) search_stop = how;
+    search_unwinding = search_stop != SEARCH_GOES_ON;
 }
 
 void note_root_progress(int depth, int move, int moves) {
@@ -48,15 +48,21 @@ SearchStatus search_status() {
     return status;
 }
 
-void allow_stop_and_play() {
-    may_stop_and_play = true;
-    update_unwinding();
+void allow_stop_for_nodes() {
+    may_stop_for_nodes = true;
+    if (nodes_spent) request_stop(STOP_AND_PLAY);
 }
 
 void poll_search() {
-    if (may_stop_and_play && search_stop == SEARCH_GOES_ON && search_clock() - search_start_ms >= hard_limit_ms)
-        search_stop = STOP_AND_PLAY;
+    if (search_stop == SEARCH_GOES_ON && search_clock() - search_start_ms >= hard_limit_ms)
+        request_stop(STOP_AND_PLAY);
     if (poll_hook != nullptr) poll_hook();
-    if (node_limit != 0 && nodes >= node_limit) request_stop(STOP_AND_PLAY);
-    update_unwinding();
+    // The node limit waits for the end of the first iteration.
+    if (node_limit != 0 && nodes >= node_limit) {
+        if (may_stop_for_nodes)
+            request_stop(STOP_AND_PLAY);
+        else
+            nodes_spent = true;
+    }
+    search_unwinding = search_stop != SEARCH_GOES_ON;
 }

@@ -117,6 +117,10 @@ void cmd_quit(const char*) { std::exit(EXIT_SUCCESS); }
 
 SearchHooks front_end_hooks = CONSOLE_HOOKS;
 
+void listen_for_interrupt() {
+    if (interrupt_pending) request_stop(STOP_AND_PLAY);
+}
+
 namespace {
 
 // The numbers of the last thinking line were printed without a line end.

@@ -38,8 +38,11 @@ void print_thinking_line(const Iteration& report, int score);
 // After a search: ends the line its thinking numbers left open when the
 // search was abandoned, since no move follows.
 void finish_thinking_lines(const SearchResult& result);
-// The hooks of the console: its thinking line, nothing read while thinking.
-constexpr SearchHooks CONSOLE_HOOKS = {print_thinking_line, nullptr, finish_thinking_lines};
+// The console's poll: nothing is read while thinking, but an interrupt
+// (interrupt_pending) stops the search as `?` would.
+void listen_for_interrupt();
+// The hooks of the console: its thinking line, an interrupt read while thinking.
+constexpr SearchHooks CONSOLE_HOOKS = {print_thinking_line, listen_for_interrupt, finish_thinking_lines};
 
 // The console and the loop.
 void cmd_help(const char* line);

@@ -6,6 +6,8 @@
 // belong to it too.
 #pragma once
 
+#include <csignal>
+
 #include "book/book.h"
 #include "moves/move.h"
 #include "position/position.h"
@@ -67,7 +69,14 @@ extern SearchHooks front_end_hooks;
 extern int last_search_score;
 // Runs a search as the front end in force shows it, and notes its score in
 // last_search_score unless it was abandoned.
+// At the console an interrupt (Ctrl-C) during the search stops it as `?`
+// would under a GUI.
 SearchResult search_for_game(const SearchLimits& limits);
+// Interrupts. The handler only sets interrupt_pending, and only while a
+// console search runs (interrupt_armed); the console's poll reads it. At
+// the prompt, and in protocol mode, an interrupt changes nothing.
+extern volatile std::sig_atomic_t interrupt_armed;
+extern volatile std::sig_atomic_t interrupt_pending;
 // Plays the computer's moves while it has the side to move.
 void game_driver();
 

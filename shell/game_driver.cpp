@@ -75,20 +75,29 @@ bool announce_or_resign(int score) {
 
 
 int last_search_score;
+volatile std::sig_atomic_t interrupt_armed;
+volatile std::sig_atomic_t interrupt_pending;
 
 SearchResult search_for_game(const SearchLimits& limits) {
+    interrupt_pending = 0;
+    interrupt_armed = !xboard_mode;
     const SearchResult result = run_search(limits, front_end_hooks);
+    interrupt_armed = 0;
+    interrupt_pending = 0;
     if (result.end != END_ABANDONED) last_search_score = result.score;
     return result;
 }
 
 void game_driver() {
     do {
+        // The move's time runs from here: probing the book (when there is
+        // one) and clearing the tables are part of it.
+        const bool with_book = book_count > 0;
+        int64_t origin = with_book ? search_clock() : 0;
         Move move = book_probe();
         if (move == NO_MOVE) {
+            if (!with_book) origin = search_clock();
             // Out of book: the table becomes the search's for this game.
-            // Clearing it is part of the move's time.
-            const int64_t origin = search_clock();
             clear_search_tables();
             SearchLimits limits = move_search_limits(max_depth, move_time_limits, origin);
             // Under a clock a proven mate is played at once; a depth that

@@ -22,8 +22,13 @@ constexpr char BANNER[] =
     "Type 'help' for a list of commands\n";
 // clang-format on
 
-// An interrupt changes nothing: the handler only installs itself again.
-void on_interrupt(int) { std::signal(SIGINT, on_interrupt); }
+// An interrupt during a console search stops it (the console's poll reads
+// the flag); anywhere else it changes nothing. The handler installs itself
+// again and sets a flag, nothing more.
+void on_interrupt(int) {
+    std::signal(SIGINT, on_interrupt);
+    if (interrupt_armed) interrupt_pending = 1;
+}
 
 }  // namespace
 

@@ -84,9 +84,8 @@ Move book_move() {
 }
 
 // Searches as the game driver does: the book is dropped and the tables are
-// cleared first, in the move's time.
-Move search(const GoLimits& go) {
-    const int64_t origin = search_clock();
+// cleared first, in the move's time, which began at origin.
+Move search(const GoLimits& go, int64_t origin) {
     clear_search_tables();
     SearchLimits limits = move_search_limits(depth_limit(go), time_limits(go), origin);
     if (go.given[NODES]) limits.nodes = uint32_t(go.value[NODES] > 1 ? go.value[NODES] : 1);
@@ -187,12 +186,15 @@ void load_book_if_due() {
 }
 
 void uci_go(const char* args) {
+    // The move's time runs from here: reading the book and probing it,
+    // and clearing the tables, are part of it.
+    const int64_t origin = search_clock();
     const GoLimits limits = read_go(args);
     infinite_go = limits.infinite;
     stop_requested = false;
     load_book_if_due();
     Move best = limits.infinite ? NO_MOVE : book_move();
-    if (best == NO_MOVE) best = search(limits);
+    if (best == NO_MOVE) best = search(limits, origin);
     if (infinite_go) wait_for_stop();
     infinite_go = false;
     fputs("bestmove ", stdout);
@@ -219,12 +221,14 @@ void listen_to_uci() {
         if (command->while_searching == ACTS_AT_ONCE) {
             command->handler(args);
             input_drop(i--);
-        } else if (infinite_go) {
-            uci_stop(args);  // it would otherwise wait for ever
+        } else {
+            // A command that needs the engine idle stands for `stop`: it runs
+            // once the move has been given.
+            uci_stop(args);
         }
     }
-    // No `stop` can come any more.
-    if (!more_input && infinite_go) uci_stop("");
+    // End of input: the move is given at once, then the program ends.
+    if (!more_input) uci_stop("");
     // A full queue hides the lines behind it: the search gives way.
     if (input_queued() == INPUT_QUEUE_LINES) request_stop(STOP_AND_PLAY);
 }
