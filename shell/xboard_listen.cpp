@@ -10,8 +10,7 @@
 namespace {
 
 // Commands that end the game or change the position: a game search stops
-// and plays nothing, and the command then runs from the queue. "remove"
-// and "edit" are no commands here; the loop reports them as it always has.
+// and plays nothing, and the command then runs from the queue.
 constexpr const char* ABANDONING_COMMANDS[] = {
     "new", "force", "result", "setboard", "fen", "undo", "remove", "white", "black", "variant", "edit",
 };
