@@ -14,7 +14,7 @@ int quiescence(int alpha, int beta) {
     // The stand-pat score initialises best but does not raise alpha.
     int best = stand_pat;
     if (ply - root_ply >= MAX_SEARCH_PLY || move_stack_room() < MAX_MOVES_PER_LIST) return best;
-    if (iteration_depth == 1 && nodes >= FIRST_ITERATION_NODES) return best;
+    if (first_iteration && nodes >= FIRST_ITERATION_NODES) return best;
 
     const int mark = move_top;
     generate_moves(CAPTURE_KEY);

@@ -13,7 +13,6 @@
 
 uint32_t nodes;
 int root_ply;
-int iteration_depth;
 
 int64_t wall_clock_ms() {
     using namespace std::chrono;
@@ -125,7 +124,6 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     int completed_score = INT_MIN;  // score of the last completed iteration
     IterationSizes sizes;
     for (int depth = 1; depth <= max_depth; depth++) {
-        iteration_depth = depth;
         iteration_score = INT_MIN;
         for (int i = 0; i < move_top;) {
             MoveEntry& entry = move_stack[i];
@@ -214,7 +212,6 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         beta = iteration_score + ASPIRATION_WINDOW;
     }
     move_top = 0;
-    iteration_depth = 0;
     result.pv = root_line;
     result.nodes = nodes;
     result.elapsed_ms = search_clock() - start;

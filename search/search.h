@@ -168,8 +168,12 @@ int64_t wall_clock_ms();
 extern int64_t (*search_clock)();
 
 // ---------------------------------------------------------------------------
-// Evaluation tables. piece_square[piece][square] (position/position.h),
-// White's view (Black's entries are negative); row 0 (EMPTY) stays zero.
+// Evaluation tables. piece_square[piece][square]: the evaluation's term for
+// that piece on that square, White's view (Black's entries are negative);
+// row 0 (EMPTY) stays zero. It is the position's square_values under the
+// evaluation's name, so that make_move keeps its sum over the board
+// (square_sum, which evaluate starts from) with no call into the search.
+inline constexpr auto& piece_square = square_values;
 // Rebuilds piece_square from the current position, variant and ply, and
 // takes the kept sum and keys afresh (refresh_board_state).
 void build_piece_square_tables();
@@ -182,7 +186,6 @@ int evaluate();
 // The tree below the root, and the state of the search under way.
 extern uint32_t nodes;         // alpha-beta and quiescence nodes of this search
 extern int root_ply;           // ply at the root of the search
-extern int iteration_depth;    // the iteration under way; 0 outside a search
 // The variations, collected as the scores come back up the tree:
 // variation[d] is the line of the open-window node d plies below the root,
 // from its best move on. A node empties its child's line before it searches
@@ -198,6 +201,8 @@ int quiescence(int alpha, int beta);
 int alpha_beta(int depth, int alpha, int beta);
 // Set by the poll when every node must return at once.
 extern bool search_unwinding;
+// The first iteration is under way (allow_stop_for_nodes ends it).
+extern bool first_iteration;
 // The poll, called every POLL_NODES nodes: reads the clock against the hard
 // limit and the nodes against the node limit, and calls the poll hook.
 void poll_search();

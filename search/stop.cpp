@@ -5,6 +5,7 @@
 
 int search_stop;
 bool search_unwinding;
+bool first_iteration;
 
 namespace {
 
@@ -26,6 +27,7 @@ void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll
     search_stop = SEARCH_GOES_ON;
     may_stop_for_nodes = false;
     nodes_spent = false;
+    first_iteration = true;
     search_unwinding = false;
     root_progress = {};
 }
@@ -50,6 +52,7 @@ SearchStatus search_status() {
 
 void allow_stop_for_nodes() {
     may_stop_for_nodes = true;
+    first_iteration = false;
     if (nodes_spent) request_stop(STOP_AND_PLAY);
 }
 
