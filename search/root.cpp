@@ -113,8 +113,10 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     // The root's line is the best move's: it stands until a better one.
     Variation& root_line = variation[0];
     root_line.length = 0;
+    Move reported_move = NO_MOVE;  // the best move of the last report
     const auto report = [&](int depth, int score, int64_t elapsed, bool last) {
         result.pv = root_line;
+        reported_move = result.move;
         if (hooks.iteration != nullptr) hooks.iteration({depth, score, elapsed, nodes, result.move, result.pv, last});
     };
 
@@ -175,6 +177,10 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
                 iteration_score = 0;
             }
             result.end = search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;
+            // A move this iteration proved better is the one played: the
+            // last line shows it, with the part of the iteration searched.
+            if (result.end == END_STOPPED && result.move != reported_move && root_line.length > 0)
+                report(depth, iteration_score, search_clock() - start, true);
             break;
         }
         completed_score = iteration_score;
