@@ -58,7 +58,7 @@ SearchResult search_for_game(const SearchLimits& limits) {
 
 void game_driver() {
     do {
-        Move move = book_probe();
+        Move move = game_book_move();
         if (move == NO_MOVE) {
             // Out of book: the table becomes the search's for this game.
             // Clearing it is part of the move's time.
