@@ -92,9 +92,9 @@ void game_driver() {
     do {
         // The move's time runs from here: probing the book (when there is
         // one) and clearing the tables are part of it.
-        const bool with_book = book_count > 0;
+        const bool with_book = book_count > 0 || polyglot_count > 0;
         int64_t origin = with_book ? search_clock() : 0;
-        Move move = book_probe();
+        Move move = game_book_move();
         if (move == NO_MOVE) {
             if (!with_book) origin = search_clock();
             // Out of book: the table becomes the search's for this game.

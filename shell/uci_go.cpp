@@ -75,12 +75,16 @@ int depth_limit(const GoLimits& limits) {
     return depth < 1 ? 1 : depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : depth;
 }
 
-// The book's move when OwnBook is on, the variant allows the book and the
-// position is in it; the candidates go out as "info string book: ...".
+// The books' move when OwnBook is on, the game is within BookDepth and
+// the position is in the .bin book or, where the variant allows it and it
+// is wanted, in the text book; the candidates go out as
+// "info string book: ...".
 Move book_move() {
-    if (!uci_own_book || !book_enabled || !book_has_move()) return NO_MOVE;
+    if (!uci_own_book || !within_book_depth()) return NO_MOVE;
+    const bool from_bin_book = polyglot_has_move();
+    if (!from_bin_book && (!book_enabled || !text_book_wanted() || !book_has_move())) return NO_MOVE;
     fputs("info string ", stdout);
-    return book_probe();
+    return from_bin_book ? polyglot_probe() : book_probe();
 }
 
 // Searches as the game driver does: the book is dropped and the tables are
@@ -172,7 +176,7 @@ void print_uci_thinking(const Iteration& report) {
 void load_book_if_due() {
     if (!uci_book_due) return;
     uci_book_due = false;
-    if (!uci_own_book || !book_enabled) return;
+    if (!uci_own_book || !book_enabled || !text_book_wanted()) return;
     std::FILE* file = std::fopen(BOOK_FILE, "r");
     if (file == nullptr) {
         printf("info string %s: %s\n", BOOK_FILE, std::strerror(errno));

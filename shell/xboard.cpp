@@ -58,7 +58,13 @@ void cmd_protover(const char* line) {
     fputs("feature variants=\"", stdout);
     for (const Variant& variant : VARIANTS) printf("%s%s", &variant == VARIANTS ? "" : ",", variant.name);
     fputs("\"\n", stdout);
-    for (const char* feature : LATER_FEATURES) fputs(feature, stdout);
+    for (const char* feature : LATER_FEATURES) {
+        if (line_is(feature, "feature done=1\n")) print_option_features();
+        fputs(feature, stdout);
+    }
+    // A book named on the command line that could not be used, for the
+    // GUI to show.
+    if (book_file_report[0] != '\0') report_to_user(book_file_report);
 }
 
 // A time per move: every move may use it, until `level` asks for a clock.

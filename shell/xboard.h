@@ -1,6 +1,6 @@
 // The xboard/winboard protocol, version 2: its handlers in the command table
-// of the console (shell/console.h), listening while the engine thinks, and
-// analysis mode.
+// of the console (shell/console.h), the engine options, listening while the
+// engine thinks, and analysis mode.
 //
 // Several handlers act only when the whole line is exactly their text: no
 // blanks around it, no carriage return.
@@ -32,6 +32,20 @@ void cmd_accepted(const char* line);
 void cmd_rejected(const char* line);
 void cmd_move_now(const char* line);
 void cmd_nothing(const char* line);
+
+// ---------------------------------------------------------------------------
+// Engine options (shell/xboard_options.cpp): one table of the options, from
+// which the features are printed and `option` is answered.
+
+// `option NAME=VALUE`: sets the option of that name. An unknown name, a
+// line without '=' and a value the option refuses are answered with
+// "Error (unknown option): LINE" or "Error (bad value): LINE".
+void cmd_option(const char* line);
+// One `feature option="NAME CONTROL"` line per option, with its value now.
+void print_option_features();
+// A message for the user: "tellusererror TEXT" under a GUI, which shows it
+// in a window of its own, the plain text at the console.
+void report_to_user(const char* text);
 
 // ---------------------------------------------------------------------------
 // Listening while the engine thinks (protocol mode): the search's poll hook
