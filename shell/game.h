@@ -68,6 +68,10 @@ extern int last_search_score;
 // Runs a search as the front end in force shows it, and notes its score in
 // last_search_score unless it was abandoned.
 SearchResult search_for_game(const SearchLimits& limits);
+// The limits of a computer move whose time counts from origin_ms: max_depth
+// under move_time_limits; under a clock a proven mate is played at once,
+// and a depth that `sd` set is searched to the end.
+SearchLimits game_move_limits(int64_t origin_ms);
 // Plays the computer's moves while it has the side to move.
 void game_driver();
 

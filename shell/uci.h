@@ -62,6 +62,7 @@ void report_cut_line();
 // Options, as setoption left them.
 extern bool uci_own_book;  // OwnBook: the book answers `go` while it can
 extern bool uci_book_due;  // the book is (re)read before the next search
+extern bool uci_ponder;    // Ponder: the GUI may ponder; every best move names the reply expected
 
 // The position commands (shell/uci_position.cpp).
 void uci_position(const char* args);
@@ -78,6 +79,9 @@ Move parse_uci_move(std::string_view text);
 void uci_go(const char* args);
 // `stop`: a search, or the wait after `go infinite`, gives its move now.
 void uci_stop(const char* args);
+// `ponderhit`: the `go ponder` under way becomes a search under that `go`'s
+// limits, counted from now; its time so far is free. Ignored without one.
+void uci_ponderhit(const char* args);
 // Reads the book when it is due, OwnBook is on and the variant allows it.
 void load_book_if_due();
 // The thinking line of UCI: "info depth D score cp S|mate N time T nodes N
