@@ -1,6 +1,11 @@
 // Moves: the shared move stack with its ordering keys, the generator, the
 // legality test, and move notation out and in.
 //
+// The layer sits on the position (position/position.h). Two small parts of
+// it sit below: the move encoding (moves/encoding.h), which make_move reads,
+// and the stack's index (moves/stack_top.h), which setting up a position
+// sets to 0. This header includes both.
+//
 // One stack of (move, key) entries serves every ply. A caller remembers
 // move_top as the base of its list, generates, sorts where order matters
 // (or picks the best remaining entry, which gives the same order), and
@@ -20,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "moves/stack_top.h"
 #include "position/position.h"
 
 struct MoveEntry {
@@ -28,7 +34,7 @@ struct MoveEntry {
 };
 static_assert(sizeof(MoveEntry) == 4, "entries are sorted as 4-byte units");
 
-extern MoveEntry move_stack[MOVE_STACK_SIZE];  // top: move_top (position.h)
+extern MoveEntry move_stack[MOVE_STACK_SIZE];  // top: move_top (moves/stack_top.h)
 
 // Free entries above move_top. A search node generates only while a whole
 // list (MAX_MOVES_PER_LIST) still fits.

@@ -180,8 +180,12 @@ int64_t wall_clock_ms();
 extern int64_t (*search_clock)();
 
 // ---------------------------------------------------------------------------
-// Evaluation tables. piece_square[piece][square] (position/position.h),
-// White's view (Black's entries are negative); row 0 (EMPTY) stays zero.
+// Evaluation tables. piece_square[piece][square]: the evaluation's term for
+// that piece on that square, White's view (Black's entries are negative);
+// row 0 (EMPTY) stays zero. It is the position's square_values under the
+// evaluation's name, so that make_move keeps its sum over the board
+// (square_sum, which evaluate starts from) with no call into the search.
+inline constexpr auto& piece_square = square_values;
 // Rebuilds piece_square from the current position, variant and ply, and
 // takes the kept sum and keys afresh (refresh_board_state).
 void build_piece_square_tables();
