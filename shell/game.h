@@ -122,6 +122,10 @@ SearchResult search_for_game(const SearchLimits& limits);
 // the prompt, and in protocol mode, an interrupt changes nothing.
 extern volatile std::sig_atomic_t interrupt_armed;
 extern volatile std::sig_atomic_t interrupt_pending;
+// The limits of a computer move whose time counts from origin_ms: max_depth
+// under move_time_limits; under a clock a proven mate is played at once,
+// and a depth that `sd` set is searched to the end.
+SearchLimits game_move_limits(int64_t origin_ms);
 // Plays the computer's moves while it has the side to move.
 void game_driver();
 

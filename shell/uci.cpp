@@ -11,6 +11,7 @@
 
 bool uci_own_book;
 bool uci_book_due;
+bool uci_ponder;
 
 namespace {
 
@@ -34,6 +35,7 @@ void print_identity() {
         if (&variant != &NORMAL_VARIANT) printf(" var %s", variant.uci_name);
     putchar('\n');
     printf("option name OwnBook type check default %s\n", own_book_by_default() ? "true" : "false");
+    fputs("option name Ponder type check default false\n", stdout);
     fputs("option name Clear Hash type button\n", stdout);
     printf("option name BookFile type string default %s\n", book_file_argument ? book_file_argument : EMPTY_STRING);
     printf("option name BookDepth type spin default 0 min 0 max %d\n", BOOK_DEPTH_LIMIT);
@@ -65,15 +67,20 @@ void set_variant(std::string_view value) {
     putchar('\n');
 }
 
-void set_own_book(std::string_view value) {
+// A check option: true or false, else a report; returns whether it was set.
+bool set_check(const char* name, std::string_view value, bool& option) {
     if (same_word(value, "true") || same_word(value, "false")) {
-        uci_own_book = same_word(value, "true");
-        uci_book_due = true;
-        return;
+        option = same_word(value, "true");
+        return true;
     }
-    fputs("info string OwnBook takes true or false, not: ", stdout);
+    printf("info string %s takes true or false, not: ", name);
     print_data(value);
     putchar('\n');
+    return false;
+}
+
+void set_own_book(std::string_view value) {
+    if (set_check("OwnBook", value, uci_own_book)) uci_book_due = true;
 }
 
 // BookFile: the .bin book; an empty value drops it. The text book follows
@@ -138,6 +145,8 @@ void cmd_setoption(const char* args) {
         set_variant(value);
     } else if (same_word(name, "OwnBook")) {
         set_own_book(value);
+    } else if (same_word(name, "Ponder")) {
+        set_check("Ponder", value, uci_ponder);
     } else if (same_word(name, "Clear Hash")) {
         clear_hash();
     } else if (same_word(name, "BookFile")) {
@@ -171,7 +180,7 @@ constexpr UciCommand UCI_COMMANDS[] = {
     {"isready",    cmd_isready,    ACTS_AT_ONCE},
     {"stop",       uci_stop,       ACTS_AT_ONCE},
     {"quit",       cmd_quit_uci,   ACTS_AT_ONCE},
-    {"ponderhit",  cmd_ignored,    ACTS_AT_ONCE},  // there is no pondering
+    {"ponderhit",  uci_ponderhit,  ACTS_AT_ONCE},
     {"debug",      cmd_ignored,    ACTS_AT_ONCE},
     {"uci",        cmd_uci,        NEEDS_IDLE},
     {"setoption",  cmd_setoption,  NEEDS_IDLE},
@@ -187,6 +196,7 @@ constexpr UciCommand UCI_COMMANDS[] = {
 void start_uci_session() {
     choose_variant(NORMAL_VARIANT);
     uci_own_book = own_book_by_default();
+    uci_ponder = false;
     uci_book_due = true;
     line_pending = false;
     reset_uci_position();

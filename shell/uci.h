@@ -65,6 +65,7 @@ void report_cut_line();
 // layer's book_file_name and book_depth (shell/game.h).
 extern bool uci_own_book;  // OwnBook: the books answer `go` while they can
 extern bool uci_book_due;  // the book is (re)read before the next search
+extern bool uci_ponder;    // Ponder: the GUI may ponder; every best move names the reply expected
 
 // The position commands (shell/uci_position.cpp).
 void uci_position(const char* args);
@@ -81,6 +82,9 @@ Move parse_uci_move(std::string_view text);
 void uci_go(const char* args);
 // `stop`: a search, or the wait after `go infinite`, gives its move now.
 void uci_stop(const char* args);
+// `ponderhit`: the `go ponder` under way becomes a search under that `go`'s
+// limits, counted from now; its time so far is free. Ignored without one.
+void uci_ponderhit(const char* args);
 // Reads the text book when it is due, OwnBook is on, the variant allows it
 // and text_book_wanted.
 void load_book_if_due();

@@ -82,6 +82,12 @@ void cmd_st(const char* line) {
 // with a time per move it can only shorten that time to what the clock
 // holds. A depth that `sd` set in this game stays.
 void cmd_time(const char* line) {
+    // The engine's next move is the one after the opponent's when the
+    // opponent is to move.
+    read_engine_clock(line, ply + (computer_side[side_to_move()] ? 0 : 1));
+}
+
+void read_engine_clock(const char* line, int engine_ply) {
     read_int_after_prefix(line, "time", clock_centiseconds);
     if (!depth_from_sd) max_depth = SEARCH_DEPTH_UNDER_CLOCK;
     const int64_t clock_ms = int64_t(clock_centiseconds) * 10;
@@ -89,9 +95,6 @@ void cmd_time(const char* line) {
         move_time_limits = budget_from_move_time(std::min(move_time_ms, clock_ms));
         return;
     }
-    // The engine's next move is the one after the opponent's when the
-    // opponent is to move.
-    const int engine_ply = ply + (computer_side[side_to_move()] ? 0 : 1);
     move_time_limits = budget_from_clock(clock_ms, int64_t(increment_seconds) * 1000,
                                          clock_moves_to_go(moves_per_session, engine_ply / 2));
 }
@@ -155,3 +158,9 @@ void cmd_rejected(const char* line) {
 void cmd_move_now(const char*) {}
 
 void cmd_nothing(const char*) {}
+
+bool ponder_on;
+
+void cmd_hard(const char*) { ponder_on = true; }
+
+void cmd_easy(const char*) { ponder_on = false; }

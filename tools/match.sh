@@ -6,7 +6,7 @@
 #
 #   tools/match.sh [-n GAMES] [-v normal|knightmate] [-t "TC ARGS"]
 #                  [-e OPPONENT] [-j JOBS] [-o DIR] [-b ENGINE] [-a ARGS]
-#                  [-p] [-r]
+#                  [-p] [-P] [-r]
 #
 #   -n GAMES     number of games (default 2); Ostrel has White in the odd
 #                games and Black in the even ones
@@ -27,6 +27,8 @@
 #                offers XBoard no other variant); every line Ostrel sends
 #                polyglot is checked too; polyglot's result claims are
 #                taken as such (XBoard reports a false one)
+#   -P           both engines ponder (XBoard's -ponder: `hard`); without
+#                it neither does
 #   -r           plays nothing: judges the games already in DIR (-o) again
 #
 # Each game is its own XBoard process (-mg 1), so several run at once.
@@ -48,14 +50,15 @@ engine_args=""
 stall=600          # seconds without a new line in the debug log: a hang
 
 usage() {
-    sed -n '7,31p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '7,32p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
 polyglot=0
 rejudge=0
+ponder=-xponder
 
-while getopts "n:v:t:e:j:o:b:a:prh" opt; do
+while getopts "n:v:t:e:j:o:b:a:pPrh" opt; do
     case $opt in
         n) games=$OPTARG ;;
         v) variant=$OPTARG ;;
@@ -66,6 +69,7 @@ while getopts "n:v:t:e:j:o:b:a:prh" opt; do
         b) engine=$OPTARG ;;
         a) engine_args=$OPTARG ;;
         p) polyglot=1 ;;
+        P) ponder=-ponder ;;
         r) rejudge=1 ;;
         *) usage ;;
     esac
@@ -173,7 +177,7 @@ EOF
         (cd "$dir" && HOME="$dir" exec setsid xvfb-run -a -s "-screen 0 640x480x24" \
             xboard -noGUI -mg 1 -variant "$variant" $tc \
             -fcp "$first" -fd "$fd" -scp "$second" -sd "$sd" \
-            -xponder -autoflag -matchPause 1000 -saveSettingsOnExit false \
+            $ponder -autoflag -matchPause 1000 -saveSettingsOnExit false \
             -sgf "$dir/game.pgn" -debug -nameOfDebugFile "$dir/debug.txt" \
             > "$dir/xboard.out" 2>&1) &
         local pid=$! finished=0
