@@ -4,6 +4,7 @@
 #include "moves/move.h"
 
 thread_local MoveEntry move_stack[MOVE_STACK_SIZE];
+thread_local int move_top;
 thread_local uint16_t history_table[HISTORY_SIZE];
 thread_local uint16_t key_threshold;
 

@@ -114,10 +114,10 @@ void check_board_state() {
     for (int s = 0; s < 64; s++) {
         const int piece = position.board[s];
         if (piece != EMPTY) keys ^= uint64_t(wide_key_half(piece, s)) << 32 | zobrist_key(piece, s);
-        sum += piece_square[position.board[s]][s];
+        sum += square_values[position.board[s]][s];
     }
     if (keys != board_keys) report_broken_state("the kept hash keys differ from the board's");
-    if (sum != square_sum) report_broken_state("the kept piece-square sum differs from a full sum");
+    if (sum != square_sum) report_broken_state("the kept sum of the square values differs from a full sum");
 }
 
 void check_attack_maps() {

@@ -39,6 +39,13 @@ extern Slot slot_table[SLOT_COUNT];
 constexpr int HASHED_SLOTS = 1 << 16;
 static_assert(HASHED_SLOTS <= SLOT_COUNT, "every hashed slot is in the table");
 
-// Zeroes all 64,000,000 bytes, the hashed slots last, so that the search
-// that follows a clear finds them in the cache.
+// Slots from the first that may hold something other than zeros: the
+// hashed slots once a search has run, the book's records once a book has
+// been read. Whoever writes a slot past it raises it.
+extern int slots_written;
+// Zeroes the table: every slot that may have been written, the hashed
+// slots last, so that the search that follows a clear finds them in the
+// cache. The rest is zero already (the table starts so), which keeps the
+// clear before a move within a small part of a 10 ms clock unless a book
+// was read into the table.
 void clear_slot_table();

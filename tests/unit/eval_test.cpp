@@ -120,7 +120,7 @@ TEST(PieceSquareTables, EntriesFollowVariantPlyKingsAndPawnFiles) {
         build_piece_square_tables();
         for (const TableEntry& e : c.entries) {
             SCOPED_TRACE(std::string(PIECE_LETTERS + e.piece, 1) + " on " + e.square);
-            EXPECT_EQ(piece_square[e.piece][square(e.square)], e.value);
+            EXPECT_EQ(piece_square()[e.piece][square(e.square)], e.value);
         }
     }
 }
@@ -128,7 +128,7 @@ TEST(PieceSquareTables, EntriesFollowVariantPlyKingsAndPawnFiles) {
 int occupied_square_sum() {
     int sum = 0;
     for (int s = 0; s < 64; s++)
-        if (position.board[s] != EMPTY) sum += piece_square[position.board[s]][s];
+        if (position.board[s] != EMPTY) sum += piece_square()[position.board[s]][s];
     return sum;
 }
 
@@ -142,12 +142,12 @@ TEST(PieceSquareTables, RebuiltFromTheRootPositionOfEachSearch) {
     // A table built for one position does not leak into the next build.
     reset_engine("4k3/4p3/8/8/8/8/4P3/4K3 w - -");
     build_piece_square_tables();
-    EXPECT_EQ(piece_square[WHITE_PAWN][square("e4")], 108);
+    EXPECT_EQ(piece_square()[WHITE_PAWN][square("e4")], 108);
     setup_fen("7k/8/8/8/8/8/4P3/K7 w - -");
     build_piece_square_tables();
-    EXPECT_EQ(piece_square[WHITE_PAWN][square("e4")], 116);
-    EXPECT_EQ(piece_square[WHITE_ROOK][square("a1")], 527);  // the black king is now on h8
-    EXPECT_EQ(piece_square[BLACK_ROOK][square("h8")], -527);
+    EXPECT_EQ(piece_square()[WHITE_PAWN][square("e4")], 116);
+    EXPECT_EQ(piece_square()[WHITE_ROOK][square("a1")], 527);  // the black king is now on h8
+    EXPECT_EQ(piece_square()[BLACK_ROOK][square("h8")], -527);
 }
 
 // ---------------------------------------------------------------------------
