@@ -208,6 +208,46 @@ TEST_F(Threads, StopWithTheMainThread) {
     EXPECT_EQ(one.nodes, nodes) << "one thread counts its own nodes alone";
 }
 
+// A ponder search runs on every thread; whether it is hit (and then ends at
+// its hard limit) or stopped before the hit, its helpers end with it.
+bool hit_the_ponder_search;
+void hit_or_stop_after_polls() {
+    ++polls;
+    if (hit_the_ponder_search && polls == 20) {
+        SearchLimits timed;
+        timed.budget_ms = 0;
+        timed.hard_ms = 0;
+        ponder_hit(timed);
+    }
+    if (polls == 200) request_stop(STOP_AND_PLAY);
+}
+
+TEST_F(Threads, APonderSearchEndsItsHelpers) {
+    set_search_threads(4);
+    for (bool hit : {true, false}) {
+        SCOPED_TRACE(hit ? "hit" : "stopped before the hit");
+        polls = 0;
+        hit_the_ponder_search = hit;
+        SearchLimits limits;
+        limits.ponder = true;
+        limits.budget_ms = 0;  // no limit until the hit
+        limits.hard_ms = 0;
+        SearchHooks hooks;
+        hooks.poll = hit_or_stop_after_polls;
+        const SearchResult result = run_search(limits, hooks);
+        EXPECT_EQ(result.end, END_STOPPED);
+        EXPECT_NE(result.move, NO_MOVE);
+        if (hit)
+            EXPECT_LE(polls, 21u) << "a hit with no time left stops at once";
+        else
+            EXPECT_EQ(polls, 200u) << "no time limit before the hit";
+        EXPECT_FALSE(ponder_pending());
+        const uint32_t helpers = result.nodes - nodes;
+        EXPECT_GT(helpers, 0u);
+        EXPECT_EQ(helper_node_count(), helpers) << "every helper has left its search";
+    }
+}
+
 TEST_F(Threads, CountsAreClamped) {
     set_search_threads(0);
     EXPECT_EQ(search_threads(), 1);
