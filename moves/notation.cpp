@@ -104,12 +104,22 @@ void print_move(Move move) {
     putchar(promotion_letter(move, xboard_mode));
 }
 
+char* write_uci_move(Move move, char* text) {
+    char* out = text;
+    put_square(out, move_from(move));
+    put_square(out, move_to(move));
+    if (is_promotion(move)) {
+        const int selector = move_promotion(move);
+        *out++ = knightmate && selector == KNIGHT_SELECTOR ? 'm' : UCI_PROMOTION_LETTERS[selector];
+    }
+    *out = '\0';
+    return out;
+}
+
 void print_uci_move(Move move) {
-    print_square(move_from(move));
-    print_square(move_to(move));
-    if (!is_promotion(move)) return;
-    const int selector = move_promotion(move);
-    putchar(knightmate && selector == KNIGHT_SELECTOR ? 'm' : UCI_PROMOTION_LETTERS[selector]);
+    char text[UCI_MOVE_SIZE];
+    write_uci_move(move, text);
+    fputs(text, stdout);
 }
 
 void write_san(Move move, char* text) {

@@ -231,7 +231,8 @@ void print_uci_root_move(const RootMoveReport& report) {
     if (report.elapsed_ms < UCI_DETAIL_MS) return;
     printf("info depth %d currmove ", report.depth);
     print_uci_move(report.move);
-    printf(" currmovenumber %d\n", report.number);
+    printf(" currmovenumber %d", report.number);
+    putchar('\n');
 }
 
 void load_book_if_due() {
@@ -259,12 +260,13 @@ void uci_go(const char* args) {
     if (best == NO_MOVE) best = search(limits);
     if (infinite_go) wait_for_stop();
     infinite_go = false;
-    fputs("bestmove ", stdout);
-    if (best == NO_MOVE)
-        fputs("0000", stdout);
-    else
-        print_uci_move(best);
-    putchar('\n');
+    // The line goes out in one piece: a GUI that reads what has arrived
+    // must not take "bestmove e2" for the move.
+    constexpr size_t WORD = sizeof "bestmove " - 1;
+    char line[WORD + UCI_MOVE_SIZE + 1] = "bestmove ";
+    char* end = best == NO_MOVE ? std::strcpy(line + WORD, "0000") + 4 : write_uci_move(best, line + WORD);
+    *end++ = '\n';
+    fwrite(line, 1, size_t(end - line), stdout);
 }
 
 void uci_stop(const char*) {
