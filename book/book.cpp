@@ -25,6 +25,7 @@ bool record_less(const Slot& a, const Slot& b) {
 void add_record(Move move) {
     if (book_count >= BOOK_LIMIT) return;  // dropped; the move is still played
     record(book_count++) = {position_hash(), move, 1};
+    if (book_count > slots_written) slots_written = book_count;
     if (book_count == BOOK_LIMIT) book_merge();
 }
 

@@ -1,6 +1,11 @@
 // Moves: the shared move stack with its ordering keys, the generator, the
 // legality test, and move notation out and in.
 //
+// The layer sits on the position (position/position.h). Two small parts of
+// it sit below: the move encoding (moves/encoding.h), which make_move reads,
+// and the stack's index (moves/stack_top.h), which setting up a position
+// sets to 0. This header includes both.
+//
 // One stack of (move, key) entries serves every ply. A caller remembers
 // move_top as the base of its list, generates, sorts where order matters
 // (or picks the best remaining entry, which gives the same order), and
@@ -20,6 +25,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "moves/stack_top.h"
 #include "position/position.h"
 
 struct MoveEntry {
@@ -28,7 +34,7 @@ struct MoveEntry {
 };
 static_assert(sizeof(MoveEntry) == 4, "entries are sorted as 4-byte units");
 
-extern MoveEntry move_stack[MOVE_STACK_SIZE];  // top: move_top (position.h)
+extern MoveEntry move_stack[MOVE_STACK_SIZE];  // top: move_top (moves/stack_top.h)
 
 // Free entries above move_top. A search node generates only while a whole
 // list (MAX_MOVES_PER_LIST) still fits.
@@ -165,10 +171,9 @@ void print_move(Move move);
 // The form of UCI: "e2e4", "e7e8q"; in Knightmate a promotion to the
 // king-stepping piece is "e7e8m". Reads the board.
 void print_uci_move(Move move);
-// The same text into text (UCI_MOVE_SIZE bytes), zero-terminated; returns
-// its end.
-constexpr int UCI_MOVE_SIZE = 6;
-char* write_uci_move(Move move, char* text);
+// The same text into text, which holds UCI_MOVE_TEXT_SIZE bytes.
+constexpr int UCI_MOVE_TEXT_SIZE = 6;
+void write_uci_move(Move move, char* text);
 // The move, generated in the current position, is a promotion.
 bool is_promotion(Move move);
 // Standard notation, letters by piece code in every variant: "Nbd2",

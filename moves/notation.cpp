@@ -104,20 +104,22 @@ void print_move(Move move) {
     putchar(promotion_letter(move, xboard_mode));
 }
 
-char* write_uci_move(Move move, char* text) {
+void write_uci_move(Move move, char* text) {
+    const int from = move_from(move), to = move_to(move);
     char* out = text;
-    put_square(out, move_from(move));
-    put_square(out, move_to(move));
+    *out++ = char('a' + file_of(from));
+    *out++ = char('1' + rank_of(from));
+    *out++ = char('a' + file_of(to));
+    *out++ = char('1' + rank_of(to));
     if (is_promotion(move)) {
         const int selector = move_promotion(move);
         *out++ = knightmate && selector == KNIGHT_SELECTOR ? 'm' : UCI_PROMOTION_LETTERS[selector];
     }
     *out = '\0';
-    return out;
 }
 
 void print_uci_move(Move move) {
-    char text[UCI_MOVE_SIZE];
+    char text[UCI_MOVE_TEXT_SIZE];
     write_uci_move(move, text);
     fputs(text, stdout);
 }

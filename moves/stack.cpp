@@ -4,6 +4,7 @@
 #include "moves/move.h"
 
 MoveEntry move_stack[MOVE_STACK_SIZE];
+int move_top;
 uint16_t history_table[HISTORY_SIZE];
 uint16_t key_threshold;
 

@@ -113,10 +113,10 @@ void check_board_state() {
     int sum = 0;
     for (int s = 0; s < 64; s++) {
         if (position.board[s] != EMPTY) keys ^= zobrist_key(position.board[s], s);
-        sum += piece_square[position.board[s]][s];
+        sum += square_values[position.board[s]][s];
     }
     if (keys != board_keys) report_broken_state("the kept hash keys differ from the board's");
-    if (sum != square_sum) report_broken_state("the kept piece-square sum differs from a full sum");
+    if (sum != square_sum) report_broken_state("the kept sum of the square values differs from a full sum");
 }
 
 void check_attack_maps() {

@@ -1,5 +1,8 @@
 // The position's global state, the random generator, the hash keys and the
 // position hash.
+// reset_stacks empties the move stack; of the moves layer it needs only the
+// stack's index.
+#include "moves/stack_top.h"
 #include "position/bitboards.h"
 
 Position position;
@@ -8,7 +11,6 @@ int knightmate;
 int32_t random_state = 1;
 uint8_t zobrist_keys[ZOBRIST_BYTES];
 uint32_t hash_history[HASH_HISTORY_SIZE];
-int move_top;
 
 // Schrage's method keeps 16807 * state mod (2^31 - 1) inside 32 signed bits:
 // with m = 127773 * 16807 + 2836, the product splits into parts that never

@@ -10,7 +10,7 @@ uint8_t undo_stack[UNDO_STACK_SIZE];
 int undo_top;
 uint32_t board_keys;
 uint32_t square_keys[PIECE_CODES][64];
-int piece_square[PIECE_CODES][64];
+int square_values[PIECE_CODES][64];
 int square_sum;
 PieceSets piece_sets;
 
@@ -26,7 +26,7 @@ void refresh_board_state() {
         const int piece = position.board[s];
         piece_set_words()[PIECE_SET_WORD[piece]] |= Bitboard(1) << s;
         board_keys ^= square_keys[piece][s];
-        square_sum += piece_square[piece][s];
+        square_sum += square_values[piece][s];
     }
     piece_set_words()[1] = piece_set_words()[0];
 }
@@ -42,7 +42,7 @@ inline void note_square_change(int square, int before, int after) {
     words[PIECE_SET_WORD[before]] ^= bit;
     words[PIECE_SET_WORD[after]] ^= bit;
     board_keys ^= square_keys[before][square] ^ square_keys[after][square];
-    square_sum += piece_square[after][square] - piece_square[before][square];
+    square_sum += square_values[after][square] - square_values[before][square];
 }
 
 inline void finish_board_change() {

@@ -1,24 +1,47 @@
 // The one global chess position and everything that reads it square by square.
 //
-// Squares run file by file: square = file * 8 + rank, so a1 = 0, a2 = 1,
-// ..., a8 = 7, b1 = 8, ..., h8 = 63. Adding 1 goes one rank up, adding 8 one
-// file to the right.
-//
-// The `Position` record is 67 bytes and is also read as a byte array
+// Squares are numbered as position/squares.h says (file * 8 + rank). The
+// `Position` record is 67 bytes and is also read as a byte array
 // (`position_bytes`): the undo stack restores a changed byte by its index,
 // squares and state bytes alike. Only the FEN reader, `make_move` and
 // `unmake_move` change it. `ply` counts half-moves; its lowest bit is the
 // side to move (0 white). The same three keep what is derived from the
-// board square by square (the hash keys of the pieces, the piece-square
-// sum, the piece sets of position/bitboards.h); the attack maps are
-// rebuilt from the board when they are needed.
+// board square by square (the hash keys of the pieces, the sum of
+// square_values, the piece sets of position/bitboards.h); the attack maps
+// are rebuilt from the board when they are needed.
+//
+// This header knows one thing of the moves layer: the move encoding
+// (moves/encoding.h), since make_move reads moves; that header includes
+// nothing above the square names. The stack that setting up a position
+// empties has its index in moves/stack_top.h, which only position/hash.cpp
+// includes. The values whose sum the position keeps (square_values) mean
+// nothing to it: the evaluation fills them and reads the sum
+// (search/search.h).
+//
+// Which call comes before which:
+//   - compute_attacks (or, after a move of the search,
+//     compute_attacks_if_legal) before anything that reads the maps:
+//     generate_moves, evaluate, side_in_check, find_hopeless_moves,
+//     has_legal_move, and the legality test after a move, mover_in_check
+//     (is_illegal makes the move and runs compute_attacks itself);
+//     make_move and unmake_move do not touch the maps, which describe the
+//     old position until the next compute_attacks;
+//   - refresh_board_state after writing the board, square_values or the
+//     key bytes directly (setup_fen and init_keys run it themselves), before
+//     the next make_move, kept_position_hash or evaluate;
+//   - init_keys once at start-up, before the first setup_fen, whose hash
+//     it records;
+//   - reset_stacks after changing ply by hand (`white`, `black`), so that
+//     hash_history[ply] holds the current position.
 #pragma once
 
 #include <emmintrin.h>
 
 #include <cstdint>
 
+#include "moves/encoding.h"
 #include "position/limits.h"
+#include "position/squares.h"
 
 // ---------------------------------------------------------------------------
 // Pieces: one byte, in the order of PIECE_LETTERS. A black code is the white
@@ -36,46 +59,6 @@ constexpr int BLACK_OFFSET = 6;  // BLACK_QUEEN == WHITE_QUEEN + BLACK_OFFSET
 
 constexpr bool is_white(int piece) { return piece >= WHITE_KING && piece <= WHITE_PAWN; }
 constexpr bool is_black(int piece) { return piece >= BLACK_KING; }
-
-constexpr int file_of(int square) { return square >> 3; }
-constexpr int rank_of(int square) { return square & 7; }
-
-// Squares the program names in its rules.
-enum Square : uint8_t {
-    A1 = 0, A8 = 7, B1 = 8, B8 = 15, C1 = 16, C8 = 23, D1 = 24, D8 = 31,
-    E1 = 32, E8 = 39, F1 = 40, F8 = 47, G1 = 48, G8 = 55, H1 = 56, H8 = 63,
-};
-
-// ---------------------------------------------------------------------------
-// Move: 16 bits.
-//
-//   bit  15 | 14 13 | 12 | 11 10 9 8 7 6 | 5 4 3 2 1 0
-//         0 | promo | sp |     from      |     to
-//
-//   to, from   destination and origin squares; from * 64 + to is the move's
-//              plain index (it indexes `history_table`)
-//   sp         SPECIAL_FLAG: castling, a pawn double step that opens an en
-//              passant chance, an en passant capture, or a promotion
-//   promo      promotion selector: 0 queen, 1 rook, 2 bishop, 3 knight
-//              (PROMOTION_LETTERS); 0 in every other move
-using Move = uint16_t;
-
-constexpr Move NO_MOVE = 0;
-constexpr Move SPECIAL_FLAG = 0x1000;
-constexpr int PROMOTION_SHIFT = 13;
-constexpr Move PLAIN_INDEX_MASK = 0x0FFF;
-constexpr char PROMOTION_LETTERS[] = "QRBN";
-
-constexpr int move_to(Move move) { return move & 63; }
-constexpr int move_from(Move move) { return (move >> 6) & 63; }
-constexpr int move_promotion(Move move) { return (move >> PROMOTION_SHIFT) & 3; }
-constexpr Move make_plain(int from, int to) { return Move(from * 64 + to); }
-
-// The four castling moves, each with SPECIAL_FLAG: the king's step.
-constexpr Move CASTLE_WHITE_SHORT = SPECIAL_FLAG | make_plain(E1, G1);  // 6192
-constexpr Move CASTLE_WHITE_LONG = SPECIAL_FLAG | make_plain(E1, C1);   // 6160
-constexpr Move CASTLE_BLACK_SHORT = SPECIAL_FLAG | make_plain(E8, G8);  // 6647
-constexpr Move CASTLE_BLACK_LONG = SPECIAL_FLAG | make_plain(E8, C8);   // 6615
 
 // ---------------------------------------------------------------------------
 // The position record.
@@ -231,14 +214,16 @@ uint32_t position_hash();
 // whatever it held), and piece_sets (position/bitboards.h).
 extern uint32_t board_keys;
 extern uint32_t square_keys[PIECE_CODES][64];
-// piece_square[p][s]: the value of piece p on square s, which the search
-// fills with its evaluation's terms for every root position (row EMPTY
-// stays zero), and square_sum, its sum over the board, kept the same way.
-extern int piece_square[PIECE_CODES][64];
+// square_values[p][s]: a number for piece p on square s, and square_sum,
+// its sum over the board, kept the same way. The position only adds them
+// up; whoever fills the table says what the numbers mean (the evaluation,
+// for every root position: its piece_square, search/search.h). Row EMPTY
+// stays zero.
+extern int square_values[PIECE_CODES][64];
 extern int square_sum;
 // Takes the keys afresh from zobrist_keys, and the sets, board_keys and
 // square_sum from the board. init_keys, the FEN reader and the start of
-// every search (after it has filled piece_square) run it; code that writes
+// every search (after it has filled square_values) run it; code that writes
 // the board directly must run it after.
 void refresh_board_state();
 // Checking builds: stops the program when board_keys, square_sum or
@@ -252,12 +237,8 @@ inline uint32_t kept_position_hash() { return side_to_move() == 0 ? board_keys ^
 // entry was last written (the game's positions and the current search path).
 extern uint32_t hash_history[HASH_HISTORY_SIZE];
 
-// Index of the first free entry of the shared move stack (moves/move.h).
-// Setting up a position empties that stack, so the index is kept here.
-extern int move_top;
-
-// Empties the move and undo stacks and records the current position's hash
-// at hash_history[ply].
+// Empties the move stack (its index is in moves/stack_top.h) and the undo
+// stack, and records the current position's hash at hash_history[ply].
 void reset_stacks();
 
 // ---------------------------------------------------------------------------

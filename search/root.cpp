@@ -124,7 +124,36 @@ bool finds_asked_mate(const SearchLimits& limits, int score) {
     return limits.mate > 0 && score > MATE_BOUND && mate_in_moves(score) <= limits.mate;
 }
 
+// The time limits of the search under way: those it was given, or while a
+// ponder search waits for its hit none; ponder_hit sets them anew.
+SearchLimits active_limits;
+int64_t active_origin;    // search_clock reading the active limits count from
+int64_t active_deadline;  // active_origin + the active budget
+bool waiting_for_hit;     // a ponder search runs and has not been hit
+
+void set_active_limits(const SearchLimits& limits, int64_t origin) {
+    active_limits = limits;
+    active_origin = origin;
+    active_deadline = origin + limits.budget_ms;
+}
+
 }  // namespace
+
+bool ponder_pending() { return waiting_for_hit; }
+
+void ponder_hit(const SearchLimits& limits) {
+    if (!waiting_for_hit) return;
+    waiting_for_hit = false;
+    SearchLimits timed = active_limits;
+    timed.budget_ms = limits.budget_ms;
+    timed.hard_ms = limits.hard_ms;
+    timed.least_ms = limits.least_ms;
+    timed.play_proven_mate = limits.play_proven_mate;
+    timed.ponder = false;
+    const int64_t origin = limits.origin_ms != NO_TIME_ORIGIN ? limits.origin_ms : search_clock();
+    set_active_limits(timed, origin);
+    set_hard_limit(timed.hard_ms, origin);
+}
 
 SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     SearchResult result;
@@ -134,8 +163,15 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     build_piece_square_tables();
     const int64_t start = search_clock();
     const int64_t origin = limits.origin_ms != NO_TIME_ORIGIN ? limits.origin_ms : start;
-    const int64_t deadline = origin + limits.budget_ms;
-    start_stop_state(limits, origin, hooks.poll);
+    SearchLimits given = limits;
+    if (limits.ponder) {
+        given.budget_ms = given.hard_ms = NO_TIME_LIMIT;
+        given.least_ms = 0;
+        given.play_proven_mate = false;
+    }
+    set_active_limits(given, origin);
+    waiting_for_hit = limits.ponder;
+    start_stop_state(given, origin, hooks.poll);
 
     move_top = 0;
     generate_moves(0);
@@ -143,6 +179,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     sort_moves(0, move_top);
     if (limits.depth < 1) {
         move_top = 0;
+        waiting_for_hit = false;
         return result;
     }
     int max_depth = limits.depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : limits.depth;
@@ -153,8 +190,10 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     // The root's line is the best move's: it stands until a better one.
     Variation& root_line = variation[0];
     root_line.length = 0;
+    Move reported_move = NO_MOVE;  // the best move of the last report
     const auto report = [&](int depth, int score, int64_t elapsed, bool last) {
         result.pv = root_line;
+        reported_move = result.move;
         if (hooks.iteration != nullptr)
             hooks.iteration({depth, score, elapsed, nodes, result.move, result.pv, last, sel_depth, search_lines,
                              line_count()});
@@ -225,11 +264,22 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
 
         // Left inside the iteration: the move is the last completed
         // iteration's, or a root move this one has already proved better.
+        // A first iteration left before any move was searched to its end
+        // plays the move it was searching, the first legal one of the
+        // root's order, with no score known.
         // A pass of a later line leaves the first line as it was.
         if (search_unwinding) {
             if (iteration_score == INT_MIN) iteration_score = completed_score;
             if (line > 0) root_line = search_lines[0].pv;
+            if (result.move == NO_MOVE && move_top > 0) {
+                result.move = move_stack[0].move;
+                iteration_score = 0;
+            }
             result.end = search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;
+            // A move this iteration proved better is the one played: the
+            // last line shows it, with the part of the iteration searched.
+            if (result.end == END_STOPPED && result.move != reported_move && root_line.length > 0)
+                report(depth, iteration_score, search_clock() - start, true);
             break;
         }
         if (lines > 1 && move_top > 0) {
@@ -240,7 +290,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         }
         completed_score = iteration_score;
         result.depth = depth;
-        allow_stop_and_play();
+        allow_stop_for_nodes();
 
         // A search held to one chosen move goes on deepening it.
         if (move_top == 0 || (move_top == 1 && !limits.only_chosen)) {
@@ -250,7 +300,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
             break;
         }
 
-        if ((limits.play_proven_mate && proves_shortest_mate(iteration_score, depth)) ||
+        if ((active_limits.play_proven_mate && proves_shortest_mate(iteration_score, depth)) ||
             finds_asked_mate(limits, iteration_score)) {
             report(depth, iteration_score, search_clock() - start, true);
             result.end = END_MATE;
@@ -260,7 +310,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         sizes.add_iteration();
         const int64_t now = search_clock();
         const int64_t elapsed = now - start;
-        if (deepening_ends(limits, now, deadline, elapsed, now - origin, sizes, depth == max_depth)) {
+        if (deepening_ends(active_limits, now, active_deadline, elapsed, now - active_origin, sizes, depth == max_depth)) {
             report(depth, iteration_score, elapsed, true);
             result.end = search_stop == SEARCH_GOES_ON ? (depth == max_depth ? END_DEPTH : END_TIME)
                          : search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;
@@ -275,6 +325,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         beta = iteration_score + ASPIRATION_WINDOW;
     }
     move_top = 0;
+    waiting_for_hit = false;
     result.pv = root_line;
     result.nodes = nodes;
     result.elapsed_ms = search_clock() - start;

@@ -84,6 +84,10 @@ struct SearchLimits {
     // many moves for the side to move, and searches no deeper than the
     // iteration that finds every mate that short (mate_search_depth).
     int mate = 0;
+    // A ponder search: until ponder_hit it has no time limit and ends on no
+    // proven mate, whatever the times above say; the depth and node limits
+    // hold from the start.
+    bool ponder = false;
 };
 
 // The iteration that finds every mate in moves moves: the mated side's
@@ -175,17 +179,29 @@ struct SearchHooks {
 // it leaves as it found it.
 SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks);
 
+// The ponder search under way has been told its move is the one played: from
+// now on it runs under the budget, hard limit, least time and
+// play_proven_mate of limits, counted from limits.origin_ms (NO_TIME_ORIGIN:
+// from now). The iterations completed so far stand, and the time they took
+// counts only from that origin on. Called from the poll hook; does nothing
+// unless a ponder search is under way and has not been hit yet.
+void ponder_hit(const SearchLimits& limits);
+// A ponder search is under way and has not been hit yet.
+bool ponder_pending();
+
 // ---------------------------------------------------------------------------
 // Stopping a search from inside the tree. Every POLL_NODES nodes the search
 // reads the clock and calls the poll hook; either may ask for a stop. From
 // then on every node returns at once without storing anything, and the root
-// ends the search. The first iteration is never left for STOP_AND_PLAY, so a
-// search that plays always has a move; STOP_AND_ABANDON (nothing is played)
-// acts at once.
+// ends the search. Every stop acts at once, in the first iteration too: a
+// search that plays then plays the best root move searched to its end, or,
+// before the first is, the move under search, the first legal one of the
+// root's order. Only the node limit waits for the first iteration's end.
+// STOP_AND_ABANDON plays nothing.
 constexpr uint32_t POLL_NODES = 4096;  // a power of two
-// The first iteration, which no stop can end, is bounded in nodes instead:
-// once the search has this many, quiescence stands pat for the rest of that
-// iteration. Ordinary positions finish it far below (Kiwipete in 75,709
+// The first iteration, which a search to depth 1 or under a node limit
+// always completes, is bounded in nodes: once the search has this many,
+// quiescence stands pat for the rest of that iteration. Ordinary positions finish it far below (Kiwipete in 75,709
 // nodes); in positions full of queens, where every queen may take a
 // defended queen and be taken back, it would otherwise run for hours.
 constexpr uint32_t FIRST_ITERATION_NODES = 131072;
@@ -219,8 +235,12 @@ int64_t wall_clock_ms();
 extern int64_t (*search_clock)();
 
 // ---------------------------------------------------------------------------
-// Evaluation tables. piece_square[piece][square] (position/position.h),
-// White's view (Black's entries are negative); row 0 (EMPTY) stays zero.
+// Evaluation tables. piece_square[piece][square]: the evaluation's term for
+// that piece on that square, White's view (Black's entries are negative);
+// row 0 (EMPTY) stays zero. It is the position's square_values under the
+// evaluation's name, so that make_move keeps its sum over the board
+// (square_sum, which evaluate starts from) with no call into the search.
+inline constexpr auto& piece_square = square_values;
 // Rebuilds piece_square from the current position, variant and ply, and
 // takes the kept sum and keys afresh (refresh_board_state).
 void build_piece_square_tables();
@@ -249,15 +269,17 @@ int quiescence(int alpha, int beta);
 int alpha_beta(int depth, int alpha, int beta);
 // Set by the poll when every node must return at once.
 extern bool search_unwinding;
-// The first iteration is under way (allow_stop_and_play ends it).
+// The first iteration is under way (allow_stop_for_nodes ends it).
 extern bool first_iteration;
 // The poll, called every POLL_NODES nodes: reads the clock against the hard
 // limit and the nodes against the node limit, and calls the poll hook.
 void poll_search();
 // Starts the stop state of a search whose limits count from origin_ms.
 void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll)());
-// The first iteration is complete: from now on STOP_AND_PLAY unwinds.
-void allow_stop_and_play();
+// The hard limit is hard_ms from origin_ms from now on (a ponder hit).
+void set_hard_limit(int64_t hard_ms, int64_t origin_ms);
+// The first iteration is complete: from now on the node limit stops.
+void allow_stop_for_nodes();
 // The root's progress, for search_status.
 void note_root_progress(int depth, int move, int moves);
 

@@ -4,9 +4,13 @@
 
 Slot slot_table[SLOT_COUNT];
 
+int slots_written = HASHED_SLOTS;
+
 void clear_slot_table() {
-    std::memset(slot_table + HASHED_SLOTS, 0, (SLOT_COUNT - HASHED_SLOTS) * sizeof(Slot));
+    if (slots_written > HASHED_SLOTS)
+        std::memset(slot_table + HASHED_SLOTS, 0, size_t(slots_written - HASHED_SLOTS) * sizeof(Slot));
     std::memset(slot_table, 0, HASHED_SLOTS * sizeof(Slot));
+    slots_written = HASHED_SLOTS;
 }
 
 int hash_permille() {

@@ -45,6 +45,13 @@ constexpr int HASHFULL_SAMPLE = 1000;
 static_assert(HASHFULL_SAMPLE <= HASHED_SLOTS, "the sample lies among the hashed slots");
 int hash_permille();
 
-// Zeroes all 64,000,000 bytes, the hashed slots last, so that the search
-// that follows a clear finds them in the cache.
+// Slots from the first that may hold something other than zeros: the
+// hashed slots once a search has run, the book's records once a book has
+// been read. Whoever writes a slot past it raises it.
+extern int slots_written;
+// Zeroes the table: every slot that may have been written, the hashed
+// slots last, so that the search that follows a clear finds them in the
+// cache. The rest is zero already (the table starts so), which keeps the
+// clear before a move within a small part of a 10 ms clock unless a book
+// was read into the table.
 void clear_slot_table();

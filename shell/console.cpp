@@ -25,10 +25,12 @@ const Command command_table[COMMAND_COUNT + 1] = {
     {"white",    cmd_white,    "set computer to play white"},
     {"black",    cmd_black,    "set computer to play black"},
     {"undo",     cmd_undo,     "undo move"},
+    {"remove",   cmd_remove,   "take back the last two moves"},
     {"quit",     cmd_quit,     "leave chess program"},
     {"xboard",   cmd_xboard,   "switch to xboard mode"},
     {"fen",      cmd_fen,      "setup new position"},
     {"setboard", cmd_fen,      "winboard setup new position"},
+    {"edit",     cmd_edit,     "winboard edit mode (not implemented: use setboard)"},
     {"analyze",  cmd_analyze,  "winboard analyze a position"},
     {"st",       cmd_st,       "winboard set time"},
     {"time",     cmd_time,     "winboard your time remaining (csecs)"},
@@ -40,16 +42,16 @@ const Command command_table[COMMAND_COUNT + 1] = {
     {"ping",     cmd_ping,     "winboard ping-pong command"},
     {"result",   cmd_result,   "winboard show final result"},
     {"variant",  cmd_variant,  "winboard set chess variant"},
-    {"hard",     cmd_nothing,  "winboard ponder on (not implemented)"},
-    {"easy",     cmd_nothing,  "winboard ponder off"},
+    {"hard",     cmd_hard,     "winboard ponder on"},
+    {"easy",     cmd_easy,     "winboard ponder off"},
     {"?",        cmd_move_now, "winboard move now (not implemented)"},
     {"random",   cmd_nothing,  "winboard add random eval (not implemented)"},
     {"accepted", cmd_accepted, "winboard accepted command"},
     {"rejected", cmd_rejected, "winboard rejected command"},
     {"computer", cmd_nothing,  "winboard recognise computer opponent"},
     {"memory",   cmd_nothing,  "winboard memory command (not fully functional yet)"},
+    {"option",   cmd_option,   "winboard set an engine option (NAME=VALUE)"},
     {".",        cmd_nothing,  ""},
-    {"option",   cmd_option,   nullptr},
     {"exclude",  cmd_exclude,  nullptr},
     {"include",  cmd_include,  nullptr},
     {"board",    cmd_board,    "show the board and the position's FEN (short form: d)"},
@@ -119,6 +121,10 @@ void cmd_help(const char*) {
 void cmd_quit(const char*) { std::exit(EXIT_SUCCESS); }
 
 SearchHooks front_end_hooks = CONSOLE_HOOKS;
+
+void listen_for_interrupt() {
+    if (interrupt_pending) request_stop(STOP_AND_PLAY);
+}
 
 namespace {
 

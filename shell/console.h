@@ -13,7 +13,7 @@ struct Command {
     void (*handler)(const char* line);
     const char* help;  // nullptr for a short form, or a word only GUIs send, that `help` does not list
 };
-constexpr int COMMAND_COUNT = 43;
+constexpr int COMMAND_COUNT = 45;
 extern const Command command_table[COMMAND_COUNT + 1];
 
 // The row whose name is the line's first word (exact, case-sensitive), the
@@ -38,8 +38,11 @@ void print_thinking_line(const Iteration& report, int score);
 // After a search: ends the line its thinking numbers left open when the
 // search was abandoned, since no move follows.
 void finish_thinking_lines(const SearchResult& result);
-// The hooks of the console: its thinking line, nothing read while thinking.
-constexpr SearchHooks CONSOLE_HOOKS = {print_thinking_line, nullptr, finish_thinking_lines};
+// The console's poll: nothing is read while thinking, but an interrupt
+// (interrupt_pending) stops the search as `?` would.
+void listen_for_interrupt();
+// The hooks of the console: its thinking line, an interrupt read while thinking.
+constexpr SearchHooks CONSOLE_HOOKS = {print_thinking_line, listen_for_interrupt, finish_thinking_lines};
 
 // The console and the loop.
 void cmd_help(const char* line);
@@ -48,6 +51,13 @@ void cmd_quit(const char* line);
 // Positions and moves.
 void cmd_list(const char* line);
 void cmd_undo(const char* line);
+// Takes back two plies, the opponent's move and the computer's; the
+// computer goes on playing the sides it played. With fewer than two plies
+// to take back nothing changes.
+void cmd_remove(const char* line);
+// Board editing is not offered (setboard=1 replaces it): the answer is
+// that the command is not legal now.
+void cmd_edit(const char* line);
 void cmd_fen(const char* line);
 void cmd_move(const char* line);
 // The line's first word has the shape of a move in a notation the parser

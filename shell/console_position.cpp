@@ -17,6 +17,19 @@ void cmd_undo(const char*) {
     forget_later_result();
 }
 
+void cmd_remove(const char*) {
+    static Move played[MAX_UNDO_FRAMES];
+    if (game_moves(played) < 2) {
+        fputs("Error (command not legal now): remove\n", stdout);
+        return;
+    }
+    unmake_move();
+    unmake_move();
+    forget_later_result();
+}
+
+void cmd_edit(const char*) { fputs("Error (command not legal now): edit\n", stdout); }
+
 void cmd_fen(const char* line) {
     // Skips the leading letters, which passes over the command word.
     while (std::isalpha(static_cast<unsigned char>(*line))) line++;

@@ -26,12 +26,17 @@ struct GoLimits {
     bool searchmoves;       // `searchmoves` came, with legal moves after it or none
     int chosen_count;       // the legal moves it named, each once
     Move chosen[CHOSEN_MOVES_LIMIT];
+    bool ponder;  // `go ponder`: no time limit until `ponderhit`
 };
 
 bool searching;          // a search runs for a `go`
 bool info_printed;       // this search has written an info line
 bool infinite_go;        // the `go` was infinite: its move waits for `stop`
 bool stop_requested;     // `stop` (or what stands for it) came for this `go`
+bool ponder_go;          // the `go` was `go ponder` and no `ponderhit` has come
+bool ponder_asked;       // the `go` was `go ponder`: its best move names a reply
+SearchLimits hit_limits; // the limits of a `go ponder` once `ponderhit` comes
+Move expected_reply;     // the second move of the search's variation, legal, or NO_MOVE
 
 void report_word(const char* what, std::string_view word) {
     printf("info string go: %s: ", what);
@@ -75,7 +80,10 @@ GoLimits read_go(const char* p) {
             limits.infinite = true;
             continue;
         }
-        if (word == "ponder") continue;  // no pondering: searched as a plain go
+        if (word == "ponder") {
+            limits.ponder = true;
+            continue;
+        }
         if (number == GO_NUMBERS) {
             report_word("ignored", word);
         } else if (read_int(p, limits.value[number])) {
@@ -118,18 +126,35 @@ int depth_limit(const GoLimits& limits) {
     return depth < 1 ? 1 : depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : depth;
 }
 
-// The book's move when OwnBook is on, the variant allows the book and the
-// position is in it; the candidates go out as "info string book: ...".
+// The books' move when OwnBook is on, the game is within BookDepth and
+// the position is in the .bin book or, where the variant allows it and it
+// is wanted, in the text book; the candidates go out as
+// "info string book: ...".
 Move book_move() {
-    if (!uci_own_book || !book_enabled || !book_has_move()) return NO_MOVE;
+    if (!uci_own_book || !within_book_depth()) return NO_MOVE;
+    const bool from_bin_book = polyglot_has_move();
+    if (!from_bin_book && (!book_enabled || !text_book_wanted() || !book_has_move())) return NO_MOVE;
     fputs("info string ", stdout);
-    return book_probe();
+    return from_bin_book ? polyglot_probe() : book_probe();
 }
 
+// The second move of the result's variation when it is legal after the
+// first, else NO_MOVE.
+Move reply_in(const SearchResult& result) {
+    if (result.move == NO_MOVE || result.pv.length < 2 || result.pv.moves[0] != result.move) return NO_MOVE;
+    make_move(result.move);
+    const Move reply = is_legal_move(result.pv.moves[1]) ? result.pv.moves[1] : NO_MOVE;
+    unmake_move();
+    return reply;
+}
+
+// The move waits for the GUI: for `stop` after `go infinite`, for
+// `ponderhit` or `stop` after `go ponder`.
+bool waits_for_gui() { return infinite_go || ponder_go; }
+
 // Searches as the game driver does: the book is dropped and the tables are
-// cleared first, in the move's time.
-Move search(const GoLimits& go) {
-    const int64_t origin = search_clock();
+// cleared first, in the move's time, which began at origin.
+Move search(const GoLimits& go, int64_t origin) {
     clear_search_tables();
     SearchLimits limits = move_search_limits(depth_limit(go), time_limits(go), origin);
     if (go.given[NODES]) limits.nodes = uint32_t(go.value[NODES] > 1 ? go.value[NODES] : 1);
@@ -138,11 +163,14 @@ Move search(const GoLimits& go) {
     const bool timed = go.given[MOVETIME] || go.given[WTIME + side_to_move()];
     limits.play_proven_mate = timed && !go.infinite && !go.given[DEPTH];
     choose_root(go, limits);
+    hit_limits = limits;
+    limits.ponder = go.ponder;
     searching = true;
     info_printed = false;
     const int64_t start = search_clock();
     const SearchResult result = run_search(limits, uci_search_hooks);
     searching = false;
+    expected_reply = reply_in(result);
     // A single legal move ends the search after its first iteration, which
     // the root does not show.
     if (!info_printed && result.move != NO_MOVE) {
@@ -152,12 +180,13 @@ Move search(const GoLimits& go) {
     return result.move;
 }
 
-// After `go infinite`: lines are answered until `stop`. A command that needs
+// After `go infinite`: lines are answered until `stop`; after a `go ponder`
+// whose search has ended, until `stop` or `ponderhit`. A command that needs
 // the engine idle stands for `stop` too (a GUI must not send one before
 // it), and runs once the move has been given. End of input gives the move.
 void wait_for_stop() {
     static char line[INPUT_LINE_SIZE];
-    while (!stop_requested) {
+    while (!stop_requested && waits_for_gui()) {
         if (input_next_line(line, INPUT_LINE_SIZE) < 0) return;
         if (input_line_cut) {
             report_cut_line();
@@ -238,7 +267,7 @@ void print_uci_root_move(const RootMoveReport& report) {
 void load_book_if_due() {
     if (!uci_book_due) return;
     uci_book_due = false;
-    if (!uci_own_book || !book_enabled) return;
+    if (!uci_own_book || !book_enabled || !text_book_wanted()) return;
     std::FILE* file = std::fopen(BOOK_FILE, "r");
     if (file == nullptr) {
         printf("info string %s: %s\n", BOOK_FILE, std::strerror(errno));
@@ -252,21 +281,47 @@ void load_book_if_due() {
 }
 
 void uci_go(const char* args) {
+    // The move's time runs from here: reading the book and probing it,
+    // and clearing the tables, are part of it.
+    const int64_t origin = search_clock();
     const GoLimits limits = read_go(args);
     infinite_go = limits.infinite;
+    ponder_go = ponder_asked = limits.ponder;
     stop_requested = false;
+    expected_reply = NO_MOVE;
     load_book_if_due();
     Move best = limits.infinite ? NO_MOVE : book_move();
-    if (best == NO_MOVE) best = search(limits);
-    if (infinite_go) wait_for_stop();
-    infinite_go = false;
+    if (best == NO_MOVE) best = search(limits, origin);
+    if (waits_for_gui()) wait_for_stop();
+    infinite_go = ponder_go = false;
     // The line goes out in one piece: a GUI that reads what has arrived
     // must not take "bestmove e2" for the move.
-    constexpr size_t WORD = sizeof "bestmove " - 1;
-    char line[WORD + UCI_MOVE_SIZE + 1] = "bestmove ";
-    char* end = best == NO_MOVE ? std::strcpy(line + WORD, "0000") + 4 : write_uci_move(best, line + WORD);
+    char line[sizeof "bestmove  ponder \n" + 2 * UCI_MOVE_TEXT_SIZE] = "bestmove ";
+    char* end = line + std::strlen(line);
+    if (best == NO_MOVE) {
+        std::strcpy(end, "0000");
+    } else {
+        write_uci_move(best, end);
+        if (expected_reply != NO_MOVE && (uci_ponder || ponder_asked)) {
+            end += std::strlen(end);
+            std::strcpy(end, " ponder ");
+            end += std::strlen(end);
+            make_move(best);
+            write_uci_move(expected_reply, end);
+            unmake_move();
+        }
+    }
+    end += std::strlen(end);
     *end++ = '\n';
     fwrite(line, 1, size_t(end - line), stdout);
+}
+
+void uci_ponderhit(const char*) {
+    if (!ponder_go) return;
+    ponder_go = false;
+    SearchLimits limits = hit_limits;
+    limits.origin_ms = NO_TIME_ORIGIN;
+    ponder_hit(limits);
 }
 
 void uci_stop(const char*) {
@@ -285,12 +340,14 @@ void listen_to_uci() {
         if (command->while_searching == ACTS_AT_ONCE) {
             command->handler(args);
             input_drop(i--);
-        } else if (infinite_go) {
-            uci_stop(args);  // it would otherwise wait for ever
+        } else {
+            // A command that needs the engine idle stands for `stop`: it runs
+            // once the move has been given.
+            uci_stop(args);
         }
     }
-    // No `stop` can come any more.
-    if (!more_input && infinite_go) uci_stop("");
+    // End of input: the move is given at once, then the program ends.
+    if (!more_input) uci_stop("");
     // A full queue hides the lines behind it: the search gives way.
     if (input_queued() == INPUT_QUEUE_LINES) request_stop(STOP_AND_PLAY);
 }

@@ -23,31 +23,7 @@ constexpr const char* LATER_FEATURES[] = {
     "feature reuse=0\n",
     "feature memory=0\n",
     "feature exclude=1\n",
-    "feature option=\"MultiPV -spin 1 1 32\"\n",
     "feature done=1\n",
-};
-
-// MultiPV: the lines searches show, held to 1..MULTI_PV_LIMIT; false for
-// a value that is no number.
-bool set_multi_pv(const char* value) {
-    int lines = 0;
-    const bool number = read_int(value, lines);
-    while (is_blank(*value)) value++;
-    if (!number || *value != '\0') return false;
-    multi_pv = std::clamp(lines, 1, MULTI_PV_LIMIT);
-    return true;
-}
-
-// The options `option NAME=VALUE` sets, one row each, as the features
-// announce them.
-struct XboardOption {
-    const char* name;
-    // value: the text after '=', to the line's end; false when it is no
-    // value of the option.
-    bool (*set)(const char* value);
-};
-constexpr XboardOption XBOARD_OPTIONS[] = {
-    {"MultiPV", set_multi_pv},
 };
 
 }  // namespace
@@ -96,7 +72,13 @@ void cmd_protover(const char* line) {
     fputs("feature variants=\"", stdout);
     for (const Variant& variant : VARIANTS) printf("%s%s", &variant == VARIANTS ? "" : ",", variant.name);
     fputs("\"\n", stdout);
-    for (const char* feature : LATER_FEATURES) fputs(feature, stdout);
+    for (const char* feature : LATER_FEATURES) {
+        if (line_is(feature, "feature done=1\n")) print_option_features();
+        fputs(feature, stdout);
+    }
+    // A book named on the command line that could not be used, for the
+    // GUI to show.
+    if (book_file_report[0] != '\0') report_to_user(book_file_report);
 }
 
 // A time per move: every move may use it, until `level` asks for a clock.
@@ -114,6 +96,12 @@ void cmd_st(const char* line) {
 // with a time per move it can only shorten that time to what the clock
 // holds. A depth that `sd` set in this game stays.
 void cmd_time(const char* line) {
+    // The engine's next move is the one after the opponent's when the
+    // opponent is to move.
+    read_engine_clock(line, ply + (computer_side[side_to_move()] ? 0 : 1));
+}
+
+void read_engine_clock(const char* line, int engine_ply) {
     read_int_after_prefix(line, "time", clock_centiseconds);
     if (!depth_from_sd) max_depth = SEARCH_DEPTH_UNDER_CLOCK;
     const int64_t clock_ms = int64_t(clock_centiseconds) * 10;
@@ -121,9 +109,6 @@ void cmd_time(const char* line) {
         move_time_limits = budget_from_move_time(std::min(move_time_ms, clock_ms));
         return;
     }
-    // The engine's next move is the one after the opponent's when the
-    // opponent is to move.
-    const int engine_ply = ply + (computer_side[side_to_move()] ? 0 : 1);
     move_time_limits = budget_from_clock(clock_ms, int64_t(increment_seconds) * 1000,
                                          clock_moves_to_go(moves_per_session, engine_ply / 2));
 }
@@ -188,21 +173,6 @@ void cmd_move_now(const char*) {}
 
 void cmd_nothing(const char*) {}
 
-void cmd_option(const char* line) {
-    const char* p = line;
-    while (is_blank(*p)) p++;
-    p += sizeof "option" - 1;
-    while (is_blank(*p)) p++;
-    const char* equals = std::strchr(p, '=');
-    const size_t length = equals != nullptr ? size_t(equals - p) : std::strlen(p);
-    for (const XboardOption& option : XBOARD_OPTIONS)
-        if (std::strlen(option.name) == length && std::strncmp(p, option.name, length) == 0) {
-            if (equals == nullptr || !option.set(equals + 1)) printf("Error (bad option value): %s\n", line);
-            return;
-        }
-    printf("Error (unknown option): %s\n", line);
-}
-
 namespace {
 
 // The text after the command word, without blanks around it: a move or
@@ -229,3 +199,9 @@ void act_on_moves(const char* line, void (*on_move)(const char*), void (*on_all)
 void cmd_exclude(const char* line) { act_on_moves(line, exclude_move, exclude_all_moves); }
 
 void cmd_include(const char* line) { act_on_moves(line, include_move, include_all_moves); }
+
+bool ponder_on;
+
+void cmd_hard(const char*) { ponder_on = true; }
+
+void cmd_easy(const char*) { ponder_on = false; }

@@ -39,6 +39,25 @@ def run(binary, text):
     return result.stdout
 
 
+def run_uci(binary, text, searches):
+    """Sends text, then keeps the input open until searches bestmoves have
+    come: end of input would end the search under way."""
+    process = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               text=True)
+    process.stdin.write(text)
+    process.stdin.flush()
+    lines = []
+    while sum(line.startswith("bestmove") for line in lines) < searches:
+        line = process.stdout.readline()
+        if not line:
+            break
+        lines.append(line)
+    out, err = process.communicate(timeout=300)
+    if process.returncode != 0 or "Sanitizer" in err or "runtime error" in err:
+        raise AssertionError(f"exit status {process.returncode}\n{err}")
+    return "".join(lines) + out
+
+
 def console_search(binary, variant, fen, moves, depth):
     lines = (["variant knightmate"] if variant == "knightmate" else []) + [f"fen {fen}"] + moves + [f"test {depth}"]
     out = run(binary, "\n".join(lines) + "\n")
@@ -64,7 +83,7 @@ def uci_search(binary, variant, fen, moves, depth):
     lines += ["position startpos moves d2d4", "go depth 4"]
     lines.append(f"position fen {fen}" + (" moves " + " ".join(moves) if moves else ""))
     lines.append(f"go depth {depth}")
-    out = run(binary, "\n".join(lines) + "\n")
+    out = run_uci(binary, "\n".join(lines) + "\n", 2)
     out = out[out.index("bestmove"):]  # the searches of the case only
     out = out[out.index("\n"):]
     iterations = []

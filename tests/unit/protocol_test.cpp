@@ -209,6 +209,7 @@ TEST_F(Protocol, AnswersAndSilentCommands) {
         "feature colors=1\nfeature sigint=0\nfeature sigterm=0\n"
         "feature variants=\"knightmate,normal,nocastle\"\nfeature random=0\nfeature setboard=1\n"
         "feature analyze=1\nfeature pause=0\nfeature reuse=0\nfeature memory=0\nfeature exclude=1\n"
+        "feature option=\"BookFile -file \"\nfeature option=\"BookDepth -spin 0 0 1024\"\n"
         "feature option=\"MultiPV -spin 1 1 32\"\nfeature done=1\n";
     struct Case {
         const char* line;

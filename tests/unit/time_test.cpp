@@ -176,17 +176,22 @@ TEST_F(SearchTime, HardLimitLeavesTheIterationAtTheNextPoll) {
 }
 
 // Kiwipete's first iteration takes 75,709 nodes: more than a dozen polls.
-TEST_F(SearchTime, FirstIterationAlwaysCompletes) {
-    untimed();
-    const Searched one = search_from(KIWIPETE, 1);
-    for (int64_t limit : {int64_t(0), int64_t(-5)}) {
-        SCOPED_TRACE(limit);
-        move_time_limits.budget_ms = NO_TIME_LIMIT;
-        move_time_limits.hard_ms = limit;
-        const Searched cut = search_from(KIWIPETE, 32);
-        EXPECT_GE(cut.nodes, one.nodes);
-        EXPECT_EQ(cut.output.substr(0, one.output.size()), one.output);
-        EXPECT_NE(cut.move, NO_MOVE);
+TEST_F(SearchTime, TheHardLimitEndsTheFirstIterationToo) {
+    // A limit already past stops the search at its first look at the clock,
+    // inside the first iteration, which plays a legal move and shows no
+    // thinking line. The queen position's first iteration would otherwise
+    // run to its node bound.
+    const char* const fens[] = {KIWIPETE, "qqqqqqqk/qqqqqqqq/8/8/8/8/QQQQQQQQ/QQQQQQQK b - -"};
+    for (const char* fen : fens) {
+        for (int64_t limit : {int64_t(0), int64_t(-5)}) {
+            SCOPED_TRACE(std::string(fen) + " " + std::to_string(limit));
+            untimed();
+            move_time_limits.hard_ms = limit;
+            const Searched cut = search_from(fen, 32);
+            EXPECT_EQ(cut.nodes, POLL_NODES);
+            EXPECT_TRUE(is_legal_move(cut.move));
+            EXPECT_EQ(cut.output, "");
+        }
     }
 }
 
