@@ -46,6 +46,11 @@ constexpr int64_t NO_TIME_LIMIT = int64_t(1) << 25;
 // spent time on the move before the search: the search's own start.
 constexpr int64_t NO_TIME_ORIGIN = INT64_MIN;
 
+// Lines a search can give at most (MultiPV): as many as a GUI offers.
+constexpr int MULTI_PV_LIMIT = 32;
+// Root moves a search can be held to: a whole root list.
+constexpr int CHOSEN_MOVES_LIMIT = MAX_MOVES_PER_LIST;
+
 // What a search may do. The times are milliseconds from origin_ms.
 struct SearchLimits {
     int depth = MAX_SEARCH_DEPTH;      // iterations; below 1 nothing is searched
@@ -67,11 +72,27 @@ struct SearchLimits {
     // The search ends once an iteration has proved a mate for the side to
     // move that deeper iterations cannot shorten (a game under a clock).
     bool play_proven_mate = false;
+    // The best `lines` root moves (1 to MULTI_PV_LIMIT) get exact scores and
+    // variations; with 1 the root searches for the best move alone.
+    int lines = 1;
+    // With only_chosen, the root searches only the legal moves among
+    // chosen[0..chosen_count-1]; none of them legal: nothing is searched.
+    bool only_chosen = false;
+    int chosen_count = 0;
+    Move chosen[CHOSEN_MOVES_LIMIT];
+    // Above 0: the search ends once it has proved a mate in at most this
+    // many moves for the side to move, and searches no deeper than the
+    // iteration that finds every mate that short (mate_search_depth).
+    int mate = 0;
     // A ponder search: until ponder_hit it has no time limit and ends on no
     // proven mate, whatever the times above say; the depth and node limits
     // hold from the start.
     bool ponder = false;
 };
+
+// The iteration that finds every mate in moves moves: the mated side's
+// node must be searched, one ply past the mating move.
+inline int mate_search_depth(int moves) { return moves > MAX_SEARCH_DEPTH / 2 ? MAX_SEARCH_DEPTH : 2 * moves; }
 
 // The variation of an iteration, root move first: the line the search
 // found, each move legal in the position it is played from. No line is
@@ -82,13 +103,22 @@ struct Variation {
     int length = 0;
 };
 
+// One line of an iteration with several: a root move, its exact score and
+// its variation (the move first).
+struct SearchLine {
+    Move move = NO_MOVE;
+    int score = 0;
+    Variation pv;
+};
+
 // Why a search ended.
 enum SearchEnd {
     END_NO_MOVE,      // no legal move, or a depth below 1: nothing was searched
     END_DEPTH,        // the last iteration allowed was completed
     END_ONLY_MOVE,    // the root had one legal move
     END_TIME,         // the deadline passed, or the next iteration would have overrun the budget
-    END_MATE,         // a mate was proved that no deeper iteration can shorten (play_proven_mate)
+    END_MATE,         // a mate was proved that no deeper iteration can shorten (play_proven_mate),
+                      // or one as short as the limits' mate asked for
     END_STOPPED,      // a stop to play (STOP_AND_PLAY), the hard limit or the node limit
     END_ABANDONED,    // a stop without a move (STOP_AND_ABANDON)
 };
@@ -107,7 +137,9 @@ struct SearchResult {
 
 // One completed iteration. pv is its variation, best_move first. last: the
 // search ends after this iteration, on its deadline or a stop. The root
-// position is current while the hook runs.
+// position is current while the hook runs. With several lines asked for,
+// lines[0..line_count-1] are they, best first (lines[0] is best_move's);
+// else line_count is 0 and the fields above are the one line.
 struct Iteration {
     int depth;
     int score;
@@ -116,6 +148,19 @@ struct Iteration {
     Move best_move;
     const Variation& pv;
     bool last;
+    int seldepth = 0;    // the deepest ply below the root reached so far, quiescence included
+    const SearchLine* lines = nullptr;
+    int line_count = 0;
+};
+
+// The root starts searching a move: number counts from 1 in the order the
+// moves of this pass are searched; elapsed_ms is the limits' time at the
+// search's last reading of the clock (no extra reading is taken for it).
+struct RootMoveReport {
+    int depth;
+    Move move;
+    int number;
+    int64_t elapsed_ms;
 };
 
 struct SearchHooks {
@@ -126,6 +171,8 @@ struct SearchHooks {
     void (*poll)() = nullptr;
     // Called once the search has ended, before run_search returns.
     void (*finished)(const SearchResult& result) = nullptr;
+    // Called as the root starts each move; nullptr: nobody listens.
+    void (*root_move)(const RootMoveReport& report) = nullptr;
 };
 
 // Iterative deepening within the limits, from the current position, which
@@ -165,13 +212,19 @@ extern int search_stop;
 // asked for, STOP_AND_ABANDON always.
 void request_stop(int how);
 
+// The limits' time at the search's last reading of the clock.
+int64_t last_clock_reading_ms();
+
 // What the root searches now, for status lines.
 struct SearchStatus {
     int64_t elapsed_ms;  // wall-clock milliseconds since the limits' origin
     uint32_t nodes;
     int depth;           // the iteration under way
-    int move;            // index in the root list of the move under search
-    int moves;           // the root list's length
+    // Root moves this iteration has searched before the one under way, of
+    // moves in all: the root list's length, or with several lines the sum
+    // of the moves each line's pass searches.
+    int move;
+    int moves;
 };
 SearchStatus search_status();
 
@@ -200,6 +253,7 @@ int evaluate();
 // The tree below the root, and the state of the search under way.
 extern uint32_t nodes;         // alpha-beta and quiescence nodes of this search
 extern int root_ply;           // ply at the root of the search
+extern int sel_depth;          // the deepest ply below the root this search has reached
 // The variations, collected as the scores come back up the tree:
 // variation[d] is the line of the open-window node d plies below the root,
 // from its best move on. A node empties its child's line before it searches

@@ -98,6 +98,7 @@ SearchResult search_for_game(const SearchLimits& limits) {
 SearchLimits game_move_limits(int64_t origin_ms) {
     SearchLimits limits = move_search_limits(max_depth, move_time_limits, origin_ms);
     limits.play_proven_mate = move_time_limits.budget_ms < NO_TIME_LIMIT && !depth_from_sd;
+    limits.lines = multi_pv;
     return limits;
 }
 

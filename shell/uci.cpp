@@ -11,6 +11,7 @@
 
 bool uci_own_book;
 bool uci_book_due;
+int uci_multi_pv = 1;
 bool uci_ponder;
 
 namespace {
@@ -39,6 +40,7 @@ void print_identity() {
     fputs("option name Clear Hash type button\n", stdout);
     printf("option name BookFile type string default %s\n", book_file_argument ? book_file_argument : EMPTY_STRING);
     printf("option name BookDepth type spin default 0 min 0 max %d\n", BOOK_DEPTH_LIMIT);
+    printf("option name MultiPV type spin default 1 min 1 max %d\n", MULTI_PV_LIMIT);
     fputs("uciok\n", stdout);
 }
 
@@ -110,6 +112,20 @@ void set_book_depth(std::string_view value) {
     putchar('\n');
 }
 
+// MultiPV: a number, held to 1..MULTI_PV_LIMIT.
+void set_multi_pv(std::string_view value) {
+    // The value ends its line, which goes on to its terminating zero.
+    const char* p = value.data();
+    int lines = 0;
+    if (!value.empty() && read_int(p, lines) && p == value.data() + value.size()) {
+        uci_multi_pv = lines < 1 ? 1 : lines > MULTI_PV_LIMIT ? MULTI_PV_LIMIT : lines;
+        return;
+    }
+    printf("info string MultiPV takes a number from 1 to %d, not: ", MULTI_PV_LIMIT);
+    print_data(value);
+    putchar('\n');
+}
+
 // Clear Hash: the tables the next search starts from. A loaded book lives
 // in the slot table and stays.
 void clear_hash() {
@@ -145,6 +161,8 @@ void cmd_setoption(const char* args) {
         set_variant(value);
     } else if (same_word(name, "OwnBook")) {
         set_own_book(value);
+    } else if (same_word(name, "MultiPV")) {
+        set_multi_pv(value);
     } else if (same_word(name, "Ponder")) {
         set_check("Ponder", value, uci_ponder);
     } else if (same_word(name, "Clear Hash")) {
@@ -198,6 +216,7 @@ void start_uci_session() {
     uci_own_book = own_book_by_default();
     uci_ponder = false;
     uci_book_due = true;
+    uci_multi_pv = 1;
     line_pending = false;
     reset_uci_position();
     putchar('\n');

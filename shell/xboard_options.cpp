@@ -37,10 +37,22 @@ bool set_book_depth(const char* value) {
     return true;
 }
 
+void print_multi_pv() { printf("-spin %d 1 %d", multi_pv, MULTI_PV_LIMIT); }
+
+// Values outside 1..MULTI_PV_LIMIT are held to it, as GUIs expect of a spin.
+bool set_multi_pv(const char* value) {
+    const char* p = value;
+    int lines = 0;
+    if (!read_int(p, lines) || *p != '\0') return false;
+    multi_pv = lines < 1 ? 1 : lines > MULTI_PV_LIMIT ? MULTI_PV_LIMIT : lines;
+    return true;
+}
+
 // clang-format off
 constexpr XboardOption XBOARD_OPTIONS[] = {
     {"BookFile",  print_book_file,  set_book_file},
     {"BookDepth", print_book_depth, set_book_depth},
+    {"MultiPV",   print_multi_pv,   set_multi_pv},
 };
 // clang-format on
 
