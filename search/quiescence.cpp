@@ -6,7 +6,7 @@
 
 int quiescence(int alpha, int beta) {
     nodes++;
-    if ((nodes & (POLL_NODES - 1)) == 0) poll_search();
+    if ((nodes & poll_mask) == 0) poll_search();
     const int score = evaluate();
     const int stand_pat = side_to_move() == 0 ? score : -score;
     if (stand_pat >= beta) return stand_pat;

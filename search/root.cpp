@@ -90,6 +90,39 @@ bool proves_shortest_mate(int score, int depth) {
     return score > MATE_BOUND && 2 * mate_in_moves(score) - 1 <= depth;
 }
 
+// The root moves an iteration has scored exactly, for a weaker player's
+// choice: the best and those that came within the margin of the best so
+// far. When full, a new one takes the place of the worst.
+struct ScoredMoves {
+    ScoredMove move[CHOICE_LIMIT];
+    int count = 0;
+
+    void add(Move m, int score) {
+        if (count < CHOICE_LIMIT) {
+            move[count++] = {m, score};
+            return;
+        }
+        ScoredMove* worst = std::min_element(move, move + count, [](const ScoredMove& a, const ScoredMove& b) {
+            return a.score < b.score;
+        });
+        if (worst->score < score) *worst = {m, score};
+    }
+};
+
+// The move a weaker player plays after the search: a mate in one, else a
+// choice among what the last completed iteration scored, unless the search
+// stopped inside an iteration that had found a better move than it.
+Move weaker_choice(const SearchLimits& limits, const ScoredMoves& scored, Move searched) {
+    const Move mate = find_mate_in_one();
+    if (mate != NO_MOVE) return mate;
+    if (scored.count == 0) return searched;
+    const ScoredMove* best = std::max_element(scored.move, scored.move + scored.count,
+                                              [](const ScoredMove& a, const ScoredMove& b) { return a.score < b.score; });
+    if (best->move != searched) return searched;
+    return choose_root_move(scored.move, scored.count, limits.choice_lines, limits.choice_margin,
+                            limits.choice_random);
+}
+
 }  // namespace
 
 SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
@@ -123,8 +156,14 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     int iteration_score = INT_MIN;
     int completed_score = INT_MIN;  // score of the last completed iteration
     IterationSizes sizes;
+    // A weaker player's choice: the moves within margin of the best are
+    // scored exactly (0 at full strength, where only the best is).
+    const bool choosing = limits.choice_lines > 1;
+    const int margin = choosing ? std::clamp(limits.choice_margin, 0, CHOICE_MARGIN_LIMIT) : 0;
+    ScoredMoves scored, completed_scored;
     for (int depth = 1; depth <= max_depth; depth++) {
         iteration_score = INT_MIN;
+        scored.count = 0;
         for (int i = 0; i < move_top;) {
             MoveEntry& entry = move_stack[i];
             make_move(entry.move);
@@ -155,10 +194,17 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
             if (score > iteration_score) {
                 iteration_score = score;
                 result.move = entry.move;
-                alpha = score;
-                beta = score + 1;
+                alpha = score - margin;
+                beta = alpha + 1;
                 std::swap(entry, move_stack[0]);
                 take_line(0, result.move);
+                if (choosing) scored.add(result.move, score);
+            } else if (choosing) {
+                // Above the margin's window only after a search with the
+                // full window, whose score is exact.
+                if (score > alpha) scored.add(entry.move, score);
+                alpha = iteration_score - margin;
+                beta = alpha + 1;
             }
             i++;
         }
@@ -171,6 +217,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
             break;
         }
         completed_score = iteration_score;
+        completed_scored = scored;
         result.depth = depth;
         allow_stop_and_play();
 
@@ -206,6 +253,14 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     }
     move_top = 0;
     result.pv = root_line;
+    if (choosing && result.end != END_ABANDONED && result.move != NO_MOVE) {
+        const Move chosen = weaker_choice(limits, completed_scored, result.move);
+        if (chosen != result.move) {
+            result.move = chosen;
+            result.pv.moves[0] = chosen;
+            result.pv.length = 1;
+        }
+    }
     result.nodes = nodes;
     result.elapsed_ms = search_clock() - start;
     if (result.end == END_ABANDONED)

@@ -61,13 +61,47 @@ struct SearchLimits {
     // search's own start.
     int64_t origin_ms = NO_TIME_ORIGIN;
     uint32_t nodes = 0;                // 0: no limit; else the search plays once it has searched this many
+    // The node limit is read every FINE_POLL_NODES nodes instead of every
+    // POLL_NODES, for limits of a few thousand nodes.
+    bool fine_node_limit = false;
     // An analysis shows every completed iteration, the only move of a
     // position too; what it finds is not played.
     bool analysis = false;
     // The search ends once an iteration has proved a mate for the side to
     // move that deeper iterations cannot shorten (a game under a clock).
     bool play_proven_mate = false;
+    // A weaker player's choice (shell/strength.h). With choice_lines above
+    // 1 the root scores every move within choice_margin centipawns of the
+    // best exactly, and the move played is drawn among the best
+    // choice_lines of them (choose_root_move), choice_random drawing it; a
+    // mate in one is always played. 1: the best move, as at full strength.
+    int choice_lines = 1;
+    int choice_margin = 0;
+    uint32_t choice_random = 0;
 };
+
+// One root move with the exact score an iteration gave it.
+struct ScoredMove {
+    Move move;
+    int score;
+};
+// The most root moves a weaker player's choice keeps.
+constexpr int CHOICE_LIMIT = 8;
+// The widest margin the root widens its windows by, in centipawns.
+constexpr int CHOICE_MARGIN_LIMIT = 1000;
+// Scores at or below -CHOICE_LOSING make the margin shrink: a player who
+// is losing looks for the best defence, not for variety. At -CHOICE_LOSING
+// it is a quarter, and it grows linearly back to the whole margin at 0.
+constexpr int CHOICE_LOSING = 300;
+// The move to play among count scored moves (1 to CHOICE_LIMIT, any order):
+// the best one when its score is a mate score either way; else one of the
+// best `lines` whose score is within the margin of the best (shrunk when
+// the best is bad), drawn by random with weights that favour the better
+// ones: (margin + 1 - loss) squared, loss being what it scores below the
+// best.
+Move choose_root_move(const ScoredMove* scored, int count, int lines, int margin, uint32_t random);
+// A move of the current position that mates at once, or NO_MOVE.
+Move find_mate_in_one();
 
 // The variation of an iteration, root move first: the line the search
 // found, each move legal in the position it is played from. No line is
@@ -136,6 +170,9 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks);
 // search that plays always has a move; STOP_AND_ABANDON (nothing is played)
 // acts at once.
 constexpr uint32_t POLL_NODES = 4096;  // a power of two
+constexpr uint32_t FINE_POLL_NODES = 64;  // a power of two, under fine_node_limit
+// Nodes between polls, less one: POLL_NODES - 1 or FINE_POLL_NODES - 1.
+extern uint32_t poll_mask;
 // The first iteration, which no stop can end, is bounded in nodes instead:
 // once the search has this many, quiescence stands pat for the rest of that
 // iteration. Ordinary positions finish it far below (Kiwipete in 75,709

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "shell/game.h"
+#include "shell/strength.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ SearchResult search_for_game(const SearchLimits& limits) {
 
 void game_driver() {
     do {
-        Move move = book_probe();
+        Move move = level_plays_book() ? book_probe() : NO_MOVE;
         if (move == NO_MOVE) {
             // Out of book: the table becomes the search's for this game.
             // Clearing it is part of the move's time.
@@ -94,6 +95,7 @@ void game_driver() {
             // Under a clock a proven mate is played at once; a depth that
             // `sd` set is searched to the end.
             limits.play_proven_mate = move_time_limits.budget_ms < NO_TIME_LIMIT && !depth_from_sd;
+            limit_to_level(limits);
             const SearchResult result = search_for_game(limits);
             // A search stopped for another command plays nothing.
             if (result.end == END_ABANDONED) return;

@@ -8,11 +8,19 @@
 
 #include "shell/input.h"
 #include "shell/game.h"
+#include "shell/strength.h"
 
 bool uci_own_book;
 bool uci_book_due;
 
 namespace {
+
+// UCI_LimitStrength and UCI_Elo as the GUI set them; the level in force
+// (strength_elo) is UCI_Elo while the strength is limited, else the top.
+bool limit_strength_option;
+int elo_option = STRENGTH_TOP;
+
+void put_level_in_force() { strength_elo = limit_strength_option ? elo_option : STRENGTH_TOP; }
 
 // A line that ended the wait for `stop` and still has to run.
 char pending_line[INPUT_LINE_SIZE];
@@ -28,6 +36,8 @@ void print_identity() {
     putchar('\n');
     printf("option name OwnBook type check default %s\n", book_option ? "true" : "false");
     fputs("option name Clear Hash type button\n", stdout);
+    fputs("option name UCI_LimitStrength type check default false\n", stdout);
+    printf("option name UCI_Elo type spin default %d min %d max %d\n", STRENGTH_TOP, STRENGTH_FLOOR, STRENGTH_TOP);
     fputs("uciok\n", stdout);
 }
 
@@ -67,6 +77,35 @@ void set_own_book(std::string_view value) {
     putchar('\n');
 }
 
+void set_limit_strength(std::string_view value) {
+    if (same_word(value, "true") || same_word(value, "false")) {
+        limit_strength_option = same_word(value, "true");
+        put_level_in_force();
+        return;
+    }
+    fputs("info string UCI_LimitStrength takes true or false, not: ", stdout);
+    print_data(value);
+    putchar('\n');
+}
+
+// A number outside the range is held at its nearer end.
+void set_elo(std::string_view value) {
+    char digits[INPUT_LINE_SIZE];
+    const size_t length = value.size() < sizeof digits - 1 ? value.size() : sizeof digits - 1;
+    std::memcpy(digits, value.data(), length);
+    digits[length] = '\0';
+    const char* p = digits;
+    int elo = 0;
+    if (!read_int(p, elo) || !next_word(p).empty()) {
+        printf("info string UCI_Elo takes a number from %d to %d, not: ", STRENGTH_FLOOR, STRENGTH_TOP);
+        print_data(value);
+        putchar('\n');
+        return;
+    }
+    elo_option = held_level(elo);
+    put_level_in_force();
+}
+
 // Clear Hash: the tables the next search starts from. A loaded book lives
 // in the slot table and stays.
 void clear_hash() {
@@ -104,6 +143,10 @@ void cmd_setoption(const char* args) {
         set_own_book(value);
     } else if (same_word(name, "Clear Hash")) {
         clear_hash();
+    } else if (same_word(name, "UCI_LimitStrength")) {
+        set_limit_strength(value);
+    } else if (same_word(name, "UCI_Elo")) {
+        set_elo(value);
     } else {
         fputs("info string unknown option: ", stdout);
         print_data(name);
@@ -148,6 +191,9 @@ void start_uci_session() {
     choose_variant(NORMAL_VARIANT);
     uci_own_book = book_option;
     uci_book_due = true;
+    limit_strength_option = false;
+    elo_option = STRENGTH_TOP;
+    put_level_in_force();
     line_pending = false;
     reset_uci_position();
     putchar('\n');

@@ -8,6 +8,7 @@
 
 #include "shell/game.h"
 #include "shell/input.h"
+#include "shell/strength.h"
 #include "shell/uci.h"
 
 namespace {
@@ -78,7 +79,7 @@ int depth_limit(const GoLimits& limits) {
 // The book's move when OwnBook is on, the variant allows the book and the
 // position is in it; the candidates go out as "info string book: ...".
 Move book_move() {
-    if (!uci_own_book || !book_enabled || !book_has_move()) return NO_MOVE;
+    if (!uci_own_book || !book_enabled || !level_plays_book() || !book_has_move()) return NO_MOVE;
     fputs("info string ", stdout);
     return book_probe();
 }
@@ -94,6 +95,9 @@ Move search(const GoLimits& go) {
     // depth` searches to its depth.
     const bool timed = go.given[MOVETIME] || go.given[WTIME + side_to_move()];
     limits.play_proven_mate = timed && !go.infinite && !go.given[DEPTH];
+    // A level below full strength plays as its player would; an infinite
+    // go is an analysis and sees what full strength sees.
+    if (!go.infinite) limit_to_level(limits);
     searching = true;
     info_printed = false;
     const int64_t start = search_clock();

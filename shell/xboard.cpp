@@ -14,7 +14,8 @@ constexpr int SEARCH_DEPTH_UNDER_CLOCK = 32;
 
 bool line_is(const char* line, const char* text) { return std::strcmp(line, text) == 0; }
 
-// The features after the engine's name and its variants.
+// The features after the engine's name and its variants; the options and
+// done=1 follow them.
 constexpr const char* LATER_FEATURES[] = {
     "feature random=0\n",
     "feature setboard=1\n",
@@ -22,7 +23,6 @@ constexpr const char* LATER_FEATURES[] = {
     "feature pause=0\n",
     "feature reuse=0\n",
     "feature memory=0\n",
-    "feature done=1\n",
 };
 
 }  // namespace
@@ -59,6 +59,8 @@ void cmd_protover(const char* line) {
     for (const Variant& variant : VARIANTS) printf("%s%s", &variant == VARIANTS ? "" : ",", variant.name);
     fputs("\"\n", stdout);
     for (const char* feature : LATER_FEATURES) fputs(feature, stdout);
+    print_option_features();
+    fputs("feature done=1\n", stdout);
 }
 
 // A time per move: every move may use it, until `level` asks for a clock.

@@ -32,6 +32,12 @@ void cmd_accepted(const char* line);
 void cmd_rejected(const char* line);
 void cmd_move_now(const char* line);
 void cmd_nothing(const char* line);
+// `option NAME=VALUE`: sets one of the options the features announced
+// (print_option_features); an unknown name or a value the option cannot
+// take is answered "Error (...): LINE".
+void cmd_option(const char* line);
+// The `feature option="..."` lines, one per option, with its value now.
+void print_option_features();
 
 // ---------------------------------------------------------------------------
 // Listening while the engine thinks (protocol mode): the search's poll hook
