@@ -55,6 +55,7 @@ int alpha_beta(int depth, int alpha, int beta) {
     nodes++;
     if ((nodes & poll_mask) == 0) poll_search();
     const int d = ply - root_ply;
+    if (d > sel_depth) sel_depth = d;
 
     const uint32_t hash = kept_position_hash();
     hash_history[ply] = hash;

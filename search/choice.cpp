@@ -24,6 +24,7 @@ Move choose_root_move(const ScoredMove* scored, int count, int lines, int margin
     // Best first; equal scores keep their order.
     std::stable_sort(best, best + count, [](const ScoredMove& a, const ScoredMove& b) { return a.score > b.score; });
     if (is_mate_score(best[0].score) || lines <= 1 || margin <= 0) return best[0].move;
+    margin = std::min(margin, CHOICE_MARGIN_LIMIT);
     const int in_force = margin_for(best[0].score, margin);
     uint32_t weight[CHOICE_LIMIT];
     uint32_t total = 0;

@@ -4,8 +4,11 @@
 // table, no repetition test and no mate detection here.
 #include "search/search.h"
 
+int sel_depth;
+
 int quiescence(int alpha, int beta) {
     nodes++;
+    if (ply - root_ply > sel_depth) sel_depth = ply - root_ply;
     if ((nodes & poll_mask) == 0) poll_search();
     const int score = evaluate();
     const int stand_pat = side_to_move() == 0 ? score : -score;

@@ -15,6 +15,7 @@ uint32_t node_limit;       // the limits' nodes, 0 for none
 void (*poll_hook)();       // the hooks' poll, nullptr for none
 bool may_stop_and_play;    // the first iteration is complete
 SearchStatus root_progress;
+int64_t last_reading_ms;   // search_clock at its last reading by the search
 
 void update_unwinding() {
     search_unwinding = search_stop == STOP_AND_ABANDON || (search_stop == STOP_AND_PLAY && may_stop_and_play);
@@ -24,6 +25,7 @@ void update_unwinding() {
 
 void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll)()) {
     search_start_ms = origin_ms;
+    last_reading_ms = origin_ms;
     hard_limit_ms = limits.hard_ms;
     node_limit = limits.nodes;
     poll_mask = (limits.fine_node_limit ? FINE_POLL_NODES : POLL_NODES) - 1;
@@ -58,9 +60,13 @@ void allow_stop_and_play() {
     update_unwinding();
 }
 
+int64_t last_clock_reading_ms() { return last_reading_ms - search_start_ms; }
+
 void poll_search() {
-    if (may_stop_and_play && search_stop == SEARCH_GOES_ON && search_clock() - search_start_ms >= hard_limit_ms)
-        search_stop = STOP_AND_PLAY;
+    if (may_stop_and_play && search_stop == SEARCH_GOES_ON) {
+        last_reading_ms = search_clock();
+        if (last_reading_ms - search_start_ms >= hard_limit_ms) search_stop = STOP_AND_PLAY;
+    }
     if (poll_hook != nullptr) poll_hook();
     if (node_limit != 0 && nodes >= node_limit) request_stop(STOP_AND_PLAY);
     update_unwinding();

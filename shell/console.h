@@ -11,9 +11,9 @@
 struct Command {
     const char* name;  // nullptr in the terminating row
     void (*handler)(const char* line);
-    const char* help;  // nullptr for a short form that `help` does not list
+    const char* help;  // nullptr for a short form, or a word only GUIs send, that `help` does not list
 };
-constexpr int COMMAND_COUNT = 42;
+constexpr int COMMAND_COUNT = 44;
 extern const Command command_table[COMMAND_COUNT + 1];
 
 // The row whose name is the line's first word (exact, case-sensitive), the

@@ -95,6 +95,7 @@ void game_driver() {
             // Under a clock a proven mate is played at once; a depth that
             // `sd` set is searched to the end.
             limits.play_proven_mate = move_time_limits.budget_ms < NO_TIME_LIMIT && !depth_from_sd;
+            limits.lines = multi_pv;
             limit_to_level(limits);
             const SearchResult result = search_for_game(limits);
             // A search stopped for another command plays nothing.

@@ -71,7 +71,10 @@ void limit_strength(SearchLimits& limits, const Strength& strength, uint32_t ran
     limits.budget_ms = share(limits.budget_ms);
     limits.hard_ms = share(limits.hard_ms);
     limits.least_ms = share(limits.least_ms);
-    limits.choice_lines = strength.lines;
+    // The choice is among the lines of a several-lines search; the front
+    // end shows as many as it asked for.
+    limits.shown_lines = limits.lines;
+    limits.lines = std::max(limits.lines, strength.lines);
     limits.choice_margin = strength.margin;
     limits.choice_random = random;
 }

@@ -12,6 +12,7 @@
 
 bool uci_own_book;
 bool uci_book_due;
+int uci_multi_pv = 1;
 
 namespace {
 
@@ -36,6 +37,7 @@ void print_identity() {
     putchar('\n');
     printf("option name OwnBook type check default %s\n", book_option ? "true" : "false");
     fputs("option name Clear Hash type button\n", stdout);
+    printf("option name MultiPV type spin default 1 min 1 max %d\n", MULTI_PV_LIMIT);
     fputs("option name UCI_LimitStrength type check default false\n", stdout);
     printf("option name UCI_Elo type spin default %d min %d max %d\n", STRENGTH_TOP, STRENGTH_FLOOR, STRENGTH_TOP);
     fputs("uciok\n", stdout);
@@ -88,22 +90,33 @@ void set_limit_strength(std::string_view value) {
     putchar('\n');
 }
 
-// A number outside the range is held at its nearer end.
-void set_elo(std::string_view value) {
-    char digits[INPUT_LINE_SIZE];
-    const size_t length = value.size() < sizeof digits - 1 ? value.size() : sizeof digits - 1;
-    std::memcpy(digits, value.data(), length);
-    digits[length] = '\0';
-    const char* p = digits;
-    int elo = 0;
-    if (!read_int(p, elo) || !next_word(p).empty()) {
-        printf("info string UCI_Elo takes a number from %d to %d, not: ", STRENGTH_FLOOR, STRENGTH_TOP);
-        print_data(value);
-        putchar('\n');
+// MultiPV: a number, held to 1..MULTI_PV_LIMIT.
+void set_multi_pv(std::string_view value) {
+    // The value ends its line, which goes on to its terminating zero.
+    const char* p = value.data();
+    int lines = 0;
+    if (!value.empty() && read_int(p, lines) && p == value.data() + value.size()) {
+        uci_multi_pv = lines < 1 ? 1 : lines > MULTI_PV_LIMIT ? MULTI_PV_LIMIT : lines;
         return;
     }
-    elo_option = held_level(elo);
-    put_level_in_force();
+    printf("info string MultiPV takes a number from 1 to %d, not: ", MULTI_PV_LIMIT);
+    print_data(value);
+    putchar('\n');
+}
+
+// A number outside the range is held at its nearer end.
+void set_elo(std::string_view value) {
+    // The value ends its line, which goes on to its terminating zero.
+    const char* p = value.data();
+    int elo = 0;
+    if (!value.empty() && read_int(p, elo) && p == value.data() + value.size()) {
+        elo_option = held_level(elo);
+        put_level_in_force();
+        return;
+    }
+    printf("info string UCI_Elo takes a number from %d to %d, not: ", STRENGTH_FLOOR, STRENGTH_TOP);
+    print_data(value);
+    putchar('\n');
 }
 
 // Clear Hash: the tables the next search starts from. A loaded book lives
@@ -141,6 +154,8 @@ void cmd_setoption(const char* args) {
         set_variant(value);
     } else if (same_word(name, "OwnBook")) {
         set_own_book(value);
+    } else if (same_word(name, "MultiPV")) {
+        set_multi_pv(value);
     } else if (same_word(name, "Clear Hash")) {
         clear_hash();
     } else if (same_word(name, "UCI_LimitStrength")) {
@@ -194,6 +209,7 @@ void start_uci_session() {
     limit_strength_option = false;
     elo_option = STRENGTH_TOP;
     put_level_in_force();
+    uci_multi_pv = 1;
     line_pending = false;
     reset_uci_position();
     putchar('\n');

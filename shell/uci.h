@@ -62,6 +62,7 @@ void report_cut_line();
 // Options, as setoption left them.
 extern bool uci_own_book;  // OwnBook: the book answers `go` while it can
 extern bool uci_book_due;  // the book is (re)read before the next search
+extern int uci_multi_pv;   // MultiPV: the lines every search reports, 1 to MULTI_PV_LIMIT
 
 // The position commands (shell/uci_position.cpp).
 void uci_position(const char* args);
@@ -81,10 +82,16 @@ void uci_stop(const char* args);
 // Reads the book when it is due, OwnBook is on and the variant allows it.
 void load_book_if_due();
 // The thinking line of UCI: "info depth D score cp S|mate N time T nodes N
-// nps R pv ...".
+// nps R pv ...", one for each line of an iteration with several, each with
+// "multipv K" after the depth. Once the search has run
+// UCI_DETAIL_MS, "seldepth S" follows the depth and "hashfull H" the nps.
 void print_uci_thinking(const Iteration& report);
+// "info depth D currmove M currmovenumber K" as the root starts each move,
+// once the search has run UCI_DETAIL_MS.
+void print_uci_root_move(const RootMoveReport& report);
+constexpr int64_t UCI_DETAIL_MS = 1000;
 // The hooks of a UCI search: its info lines and its listener.
-constexpr SearchHooks UCI_SEARCH_HOOKS = {print_uci_thinking, listen_to_uci, nullptr};
+constexpr SearchHooks UCI_SEARCH_HOOKS = {print_uci_thinking, listen_to_uci, nullptr, print_uci_root_move};
 // The hooks `go` searches with: UCI_SEARCH_HOOKS, unless a test puts its
 // own in.
 extern SearchHooks uci_search_hooks;

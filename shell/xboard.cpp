@@ -6,6 +6,7 @@
 
 #include "shell/console.h"
 #include "shell/game.h"
+#include "shell/strength.h"
 #include "shell/xboard.h"
 
 namespace {
@@ -14,8 +15,8 @@ constexpr int SEARCH_DEPTH_UNDER_CLOCK = 32;
 
 bool line_is(const char* line, const char* text) { return std::strcmp(line, text) == 0; }
 
-// The features after the engine's name and its variants; the options and
-// done=1 follow them.
+// The features after the engine's name and its variants; the Elo option
+// and done=1 follow them.
 constexpr const char* LATER_FEATURES[] = {
     "feature random=0\n",
     "feature setboard=1\n",
@@ -23,6 +24,47 @@ constexpr const char* LATER_FEATURES[] = {
     "feature pause=0\n",
     "feature reuse=0\n",
     "feature memory=0\n",
+    "feature exclude=1\n",
+    "feature option=\"MultiPV -spin 1 1 32\"\n",
+};
+
+// MultiPV: the lines searches show, held to 1..MULTI_PV_LIMIT.
+void set_multi_pv(const char* value) {
+    int lines = 0;
+    const bool number = read_int(value, lines);
+    while (is_blank(*value)) value++;
+    if (number && *value == '\0')
+        multi_pv = std::clamp(lines, 1, MULTI_PV_LIMIT);
+    else
+        fputs("Error (MultiPV takes a number): option\n", stdout);
+}
+
+// Elo: the level (shell/strength.h), held to STRENGTH_FLOOR..STRENGTH_TOP;
+// the top is full strength.
+void set_elo(const char* value) {
+    int elo = 0;
+    const bool number = read_int(value, elo);
+    while (is_blank(*value)) value++;
+    if (number && *value == '\0')
+        strength_elo = held_level(elo);
+    else
+        fputs("Error (Elo takes a number): option\n", stdout);
+}
+
+// The Elo feature gives the level in force as the value the GUI shows.
+void print_elo_feature() {
+    printf("feature option=\"Elo -spin %d %d %d\"\n", strength_elo, STRENGTH_FLOOR, STRENGTH_TOP);
+}
+
+// The options `option NAME=VALUE` sets, one row each, as the features
+// announce them.
+struct XboardOption {
+    const char* name;
+    void (*set)(const char* value);  // value: the text after '=', to the line's end
+};
+constexpr XboardOption XBOARD_OPTIONS[] = {
+    {"MultiPV", set_multi_pv},
+    {"Elo",     set_elo},
 };
 
 }  // namespace
@@ -34,7 +76,20 @@ int xboard_score(int score) {
     return score > 0 ? XBOARD_MATE + mate_in_moves(score) : -XBOARD_MATE - mate_in_moves(score);
 }
 
-void print_xboard_thinking(const Iteration& report) { print_thinking_line(report, xboard_score(report.score)); }
+void print_xboard_thinking(const Iteration& report) {
+    if (report.line_count == 0) {
+        print_thinking_line(report, xboard_score(report.score));
+        return;
+    }
+    // One line for each, best first; the last one is left as the last
+    // line of a search is.
+    for (int k = 0; k < report.line_count; k++) {
+        const SearchLine& line = report.lines[k];
+        print_thinking_line({report.depth, line.score, report.elapsed_ms, report.nodes, line.move, line.pv,
+                             report.last && k == report.line_count - 1},
+                            xboard_score(line.score));
+    }
+}
 
 // The console's prompt has no line end: the protocol's lines start on a
 // line of their own.
@@ -59,7 +114,7 @@ void cmd_protover(const char* line) {
     for (const Variant& variant : VARIANTS) printf("%s%s", &variant == VARIANTS ? "" : ",", variant.name);
     fputs("\"\n", stdout);
     for (const char* feature : LATER_FEATURES) fputs(feature, stdout);
-    print_option_features();
+    print_elo_feature();
     fputs("feature done=1\n", stdout);
 }
 
@@ -151,3 +206,48 @@ void cmd_rejected(const char* line) {
 void cmd_move_now(const char*) {}
 
 void cmd_nothing(const char*) {}
+
+void cmd_option(const char* line) {
+    const char* p = line;
+    while (is_blank(*p)) p++;
+    p += sizeof "option" - 1;
+    while (is_blank(*p)) p++;
+    const char* equals = std::strchr(p, '=');
+    const size_t length = equals != nullptr ? size_t(equals - p) : std::strlen(p);
+    for (const XboardOption& option : XBOARD_OPTIONS)
+        if (std::strlen(option.name) == length && std::strncmp(p, option.name, length) == 0) {
+            if (equals != nullptr)
+                option.set(equals + 1);
+            else
+                printf("Error (option needs a value): %s\n", line);
+            return;
+        }
+    printf("Error (unknown option): %s\n", line);
+}
+
+namespace {
+
+// The text after the command word, without blanks around it: a move or
+// "all".
+void act_on_moves(const char* line, void (*on_move)(const char*), void (*on_all)()) {
+    char text[LINE_BUFFER_SIZE];
+    const char* p = line;
+    while (is_blank(*p)) p++;
+    while (*p != '\0' && !is_blank(*p)) p++;
+    while (is_blank(*p)) p++;
+    size_t length = std::strlen(p);
+    while (length > 0 && is_blank(p[length - 1])) length--;
+    if (length >= sizeof text) length = sizeof text - 1;
+    std::memcpy(text, p, length);
+    text[length] = '\0';
+    if (std::strcmp(text, "all") == 0)
+        on_all();
+    else
+        on_move(text);
+}
+
+}  // namespace
+
+void cmd_exclude(const char* line) { act_on_moves(line, exclude_move, exclude_all_moves); }
+
+void cmd_include(const char* line) { act_on_moves(line, include_move, include_all_moves); }

@@ -317,6 +317,35 @@ TEST_F(Driver, GameLengthLimitDrawsAtPly1000) {
     }
 }
 
+// Under a GUI the same ends are the protocol's result lines with reasons.
+TEST_F(Driver, UnderAGuiTheEndIsAResultLine) {
+    struct Case {
+        const char* fen;
+        int start_ply;
+        const char* book_move;  // nullptr: the computer has no move
+        const char* output;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/8/8/8/4r3/4K3 w - -", 1000, "e1e2", "book: (1)Kxe2\n1/2-1/2 {Game too long}\n"},
+        {"7k/5Q2/6K1/8/8/8/8/8 b - -", 1, nullptr, "1/2-1/2 {Stalemate}\n"},
+        {"7k/6Q1/6K1/8/8/8/8/8 b - -", 1, nullptr, "1-0 {White mates}\n"},
+        {"7K/6q1/6k1/8/8/8/8/8 w - -", 0, nullptr, "0-1 {Black mates}\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        reset_engine(c.fen);
+        xboard_mode = 1;
+        ply = c.start_ply;
+        reset_stacks();
+        if (c.book_move != nullptr) set_book({{position_hash(), named(c.book_move)}});
+        computer_side[side_to_move()] = 1;
+        const std::string out = output_of(game_driver);
+        // Without a book move the search prints nothing: it has no move.
+        EXPECT_EQ(out, c.output);
+        EXPECT_EQ(computer_side[0] + computer_side[1], 0);
+    }
+}
+
 // -------------------------------------------------------------------------
 // The game commands.
 

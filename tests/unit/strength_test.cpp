@@ -68,7 +68,8 @@ TEST(Strength, LimitingNarrowsTheSearchAndFullStrengthChangesNothing) {
     EXPECT_EQ(full.hard_ms, given.hard_ms);
     EXPECT_EQ(full.least_ms, given.least_ms);
     EXPECT_EQ(full.nodes, given.nodes);
-    EXPECT_EQ(full.choice_lines, 1);
+    EXPECT_EQ(full.lines, 1);
+    EXPECT_EQ(full.choice_margin, 0);
 
     for (int elo = STRENGTH_FLOOR; elo < STRENGTH_TOP; elo += 25) {
         const Strength strength = strength_of(elo);
@@ -80,7 +81,8 @@ TEST(Strength, LimitingNarrowsTheSearchAndFullStrengthChangesNothing) {
         EXPECT_EQ(limited.budget_ms, given.budget_ms * strength.time_percent / 100);
         EXPECT_LE(limited.hard_ms, given.hard_ms);
         EXPECT_LE(limited.least_ms, limited.budget_ms);
-        EXPECT_EQ(limited.choice_lines, strength.lines);
+        EXPECT_EQ(limited.lines, strength.lines);
+        EXPECT_EQ(limited.shown_lines, 1);
         EXPECT_EQ(limited.choice_margin, strength.margin);
         EXPECT_EQ(limited.choice_random, 7u);
     }
