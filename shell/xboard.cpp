@@ -28,15 +28,15 @@ constexpr const char* LATER_FEATURES[] = {
     "feature option=\"MultiPV -spin 1 1 32\"\n",
 };
 
-// MultiPV: the lines searches show, held to 1..MULTI_PV_LIMIT.
-void set_multi_pv(const char* value) {
+// MultiPV: the lines searches show, held to 1..MULTI_PV_LIMIT; false for
+// a value that is no number.
+bool set_multi_pv(const char* value) {
     int lines = 0;
     const bool number = read_int(value, lines);
     while (is_blank(*value)) value++;
-    if (number && *value == '\0')
-        multi_pv = std::clamp(lines, 1, MULTI_PV_LIMIT);
-    else
-        fputs("Error (MultiPV takes a number): option\n", stdout);
+    if (!number || *value != '\0') return false;
+    multi_pv = std::clamp(lines, 1, MULTI_PV_LIMIT);
+    return true;
 }
 
 // Elo: the level (shell/strength.h), held to STRENGTH_FLOOR..STRENGTH_TOP;
@@ -60,7 +60,9 @@ void print_elo_feature() {
 // announce them.
 struct XboardOption {
     const char* name;
-    void (*set)(const char* value);  // value: the text after '=', to the line's end
+    // value: the text after '=', to the line's end; false when it is no
+    // value of the option.
+    bool (*set)(const char* value);
 };
 constexpr XboardOption XBOARD_OPTIONS[] = {
     {"MultiPV", set_multi_pv},
@@ -216,10 +218,7 @@ void cmd_option(const char* line) {
     const size_t length = equals != nullptr ? size_t(equals - p) : std::strlen(p);
     for (const XboardOption& option : XBOARD_OPTIONS)
         if (std::strlen(option.name) == length && std::strncmp(p, option.name, length) == 0) {
-            if (equals != nullptr)
-                option.set(equals + 1);
-            else
-                printf("Error (option needs a value): %s\n", line);
+            if (equals == nullptr || !option.set(equals + 1)) printf("Error (bad option value): %s\n", line);
             return;
         }
     printf("Error (unknown option): %s\n", line);
