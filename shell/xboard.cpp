@@ -39,16 +39,15 @@ bool set_multi_pv(const char* value) {
     return true;
 }
 
-// Elo: the level (shell/strength.h), held to STRENGTH_FLOOR..STRENGTH_TOP;
-// the top is full strength.
-void set_elo(const char* value) {
+// Elo: the level (shell/strength.h), held to STRENGTH_FLOOR..STRENGTH_TOP
+// (the top is full strength); false for a value that is no number.
+bool set_elo(const char* value) {
     int elo = 0;
     const bool number = read_int(value, elo);
     while (is_blank(*value)) value++;
-    if (number && *value == '\0')
-        strength_elo = held_level(elo);
-    else
-        fputs("Error (Elo takes a number): option\n", stdout);
+    if (!number || *value != '\0') return false;
+    strength_elo = held_level(elo);
+    return true;
 }
 
 // The Elo feature gives the level in force as the value the GUI shows.
