@@ -33,7 +33,11 @@ constexpr StrengthRow STRENGTH_ROWS[] = {
 // clang-format on
 constexpr int STRENGTH_ROW_COUNT = int(sizeof STRENGTH_ROWS / sizeof STRENGTH_ROWS[0]);
 
-int between(int low, int high, double t) { return low + int(std::floor((high - low) * t)); }
+// A limit that grows with the level, rounded down, and one that shrinks,
+// rounded up: each holds its value of the lower row until it has moved a
+// whole unit, so that no limit steps past the next row's value early.
+int growing(int low, int high, double t) { return low + int(std::floor((high - low) * t)); }
+int shrinking(int low, int high, double t) { return low - int(std::floor((low - high) * t)); }
 
 }  // namespace
 
@@ -49,13 +53,11 @@ Strength strength_of(int elo) {
     const double t = std::clamp(double(elo - low.elo) / double(high.elo - low.elo), 0.0, 1.0);
     Strength strength;
     strength.full = false;
-    strength.depth = between(low.depth, high.depth, t);
+    strength.depth = growing(low.depth, high.depth, t);
     strength.nodes = uint32_t(std::lround(double(low.nodes) * std::pow(double(high.nodes) / double(low.nodes), t)));
-    strength.time_percent = between(low.time_percent, high.time_percent, t);
-    // The margin shrinks as the level rises: rounded up, so that it never
-    // grows between two levels.
-    strength.margin = low.margin - int(std::floor((low.margin - high.margin) * t));
-    strength.lines = between(low.lines, high.lines, t);
+    strength.time_percent = growing(low.time_percent, high.time_percent, t);
+    strength.margin = shrinking(low.margin, high.margin, t);
+    strength.lines = shrinking(low.lines, high.lines, t);
     strength.book = elo >= BOOK_LEVEL;
     return strength;
 }
