@@ -68,7 +68,8 @@ def rating_row(wins, draws, losses):
     spread = (wins * (1 - score) ** 2 + draws * (0.5 - score) ** 2 + losses * score ** 2) / games
     error = 1.96 * math.sqrt(spread / games)
     low, high = elo_of(score - error), elo_of(score + error)
-    return score, elo_of(score), (high - low) / 2
+    diff = elo_of(score)
+    return score, diff if abs(diff) >= 0.5 else 0.0, (high - low) / 2
 
 
 def run_match(spec, args, top):
