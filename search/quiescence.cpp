@@ -9,7 +9,7 @@ int sel_depth;
 int quiescence(int alpha, int beta) {
     nodes++;
     if (ply - root_ply > sel_depth) sel_depth = ply - root_ply;
-    if ((nodes & (POLL_NODES - 1)) == 0) poll_search();
+    if ((nodes & poll_mask) == 0) poll_search();
     const int score = evaluate();
     const int stand_pat = side_to_move() == 0 ? score : -score;
     if (stand_pat >= beta) return stand_pat;

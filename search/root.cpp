@@ -137,6 +137,17 @@ void set_active_limits(const SearchLimits& limits, int64_t origin) {
     active_deadline = origin + limits.budget_ms;
 }
 
+// The move a weaker player plays after the search: a mate in one, else a
+// choice among the lines of the last completed iteration, unless the
+// search stopped inside an iteration that had found a better move than
+// theirs. count lines, best first.
+Move weaker_choice(const SearchLimits& limits, const ScoredMove* lines, int count, Move searched) {
+    const Move mate = find_mate_in_one();
+    if (mate != NO_MOVE) return mate;
+    if (count == 0 || lines[0].move != searched) return searched;
+    return choose_root_move(lines, count, count, limits.choice_margin, limits.choice_random);
+}
+
 }  // namespace
 
 bool ponder_pending() { return waiting_for_hit; }
@@ -187,6 +198,14 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     const int lines = std::clamp(limits.lines, 1, MULTI_PV_LIMIT);
     // With several lines, the lines the root list has moves for.
     const auto line_count = [&] { return lines > 1 ? std::min(lines, move_top) : 0; };
+    // The lines reported: fewer when a weaker player's choice asked for
+    // more lines than the front end shows.
+    const int shown = limits.shown_lines > 0 ? std::min(limits.shown_lines, lines) : lines;
+    const auto shown_count = [&] { return shown > 1 ? std::min(shown, move_top) : 0; };
+    // A weaker player's choice: the lines of the last completed iteration.
+    const bool choosing = limits.choice_margin > 0;
+    ScoredMove chosen_lines[CHOICE_LIMIT];
+    int chosen_line_count = 0;
     // The root's line is the best move's: it stands until a better one.
     Variation& root_line = variation[0];
     root_line.length = 0;
@@ -196,7 +215,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         reported_move = result.move;
         if (hooks.iteration != nullptr)
             hooks.iteration({depth, score, elapsed, nodes, result.move, result.pv, last, sel_depth, search_lines,
-                             line_count()});
+                             shown_count()});
     };
 
     int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
@@ -288,6 +307,11 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
             iteration_score = search_lines[0].score;
             root_line = search_lines[0].pv;
         }
+        if (choosing) {
+            chosen_line_count = std::min(line_count(), CHOICE_LIMIT);
+            for (int k = 0; k < chosen_line_count; k++)
+                chosen_lines[k] = {search_lines[k].move, search_lines[k].score};
+        }
         completed_score = iteration_score;
         result.depth = depth;
         allow_stop_for_nodes();
@@ -327,6 +351,14 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     move_top = 0;
     waiting_for_hit = false;
     result.pv = root_line;
+    if (choosing && result.end != END_ABANDONED && result.move != NO_MOVE) {
+        const Move chosen = weaker_choice(limits, chosen_lines, chosen_line_count, result.move);
+        if (chosen != result.move) {
+            result.move = chosen;
+            result.pv.moves[0] = chosen;
+            result.pv.length = 1;
+        }
+    }
     result.nodes = nodes;
     result.elapsed_ms = search_clock() - start;
     if (result.end == END_ABANDONED)

@@ -66,6 +66,9 @@ struct SearchLimits {
     // search's own start.
     int64_t origin_ms = NO_TIME_ORIGIN;
     uint32_t nodes = 0;                // 0: no limit; else the search plays once it has searched this many
+    // The node limit is read every FINE_POLL_NODES nodes instead of every
+    // POLL_NODES, for limits of a few thousand nodes.
+    bool fine_node_limit = false;
     // An analysis shows every completed iteration, the only move of a
     // position too; what it finds is not played.
     bool analysis = false;
@@ -88,11 +91,44 @@ struct SearchLimits {
     // proven mate, whatever the times above say; the depth and node limits
     // hold from the start.
     bool ponder = false;
+    // A weaker player's choice (shell/strength.h): with a margin above 0
+    // the move played is drawn by choice_random among the lines of the
+    // last completed iteration within choice_margin centipawns of the best
+    // (choose_root_move), and a mate in one is always played. 0: the best
+    // move, as at full strength.
+    int choice_margin = 0;
+    uint32_t choice_random = 0;
+    // The lines the iterations report, when fewer than `lines` (a choice
+    // among several lines under a GUI that asked for one); 0: all of them.
+    int shown_lines = 0;
 };
 
 // The iteration that finds every mate in moves moves: the mated side's
 // node must be searched, one ply past the mating move.
 inline int mate_search_depth(int moves) { return moves > MAX_SEARCH_DEPTH / 2 ? MAX_SEARCH_DEPTH : 2 * moves; }
+
+// One root move with the exact score an iteration gave it.
+struct ScoredMove {
+    Move move;
+    int score;
+};
+// The most root moves a weaker player's choice keeps.
+constexpr int CHOICE_LIMIT = 8;
+// The widest margin, in centipawns.
+constexpr int CHOICE_MARGIN_LIMIT = 1000;
+// Scores at or below -CHOICE_LOSING make the margin shrink: a player who
+// is losing looks for the best defence, not for variety. At -CHOICE_LOSING
+// it is a quarter, and it grows linearly back to the whole margin at 0.
+constexpr int CHOICE_LOSING = 300;
+// The move to play among count scored moves (1 to CHOICE_LIMIT, any order):
+// the best one when its score is a mate score either way; else one of the
+// best `lines` whose score is within the margin of the best (shrunk when
+// the best is bad), drawn by random with weights that favour the better
+// ones: (margin + 1 - loss) squared, loss being what it scores below the
+// best.
+Move choose_root_move(const ScoredMove* scored, int count, int lines, int margin, uint32_t random);
+// A move of the current position that mates at once, or NO_MOVE.
+Move find_mate_in_one();
 
 // The variation of an iteration, root move first: the line the search
 // found, each move legal in the position it is played from. No line is
@@ -199,6 +235,9 @@ bool ponder_pending();
 // root's order. Only the node limit waits for the first iteration's end.
 // STOP_AND_ABANDON plays nothing.
 constexpr uint32_t POLL_NODES = 4096;  // a power of two
+constexpr uint32_t FINE_POLL_NODES = 64;  // a power of two, under fine_node_limit
+// Nodes between polls, less one: POLL_NODES - 1 or FINE_POLL_NODES - 1.
+extern uint32_t poll_mask;
 // The first iteration, which a search to depth 1 or under a node limit
 // always completes, is bounded in nodes: once the search has this many,
 // quiescence stands pat for the rest of that iteration. Ordinary positions finish it far below (Kiwipete in 75,709

@@ -6,6 +6,7 @@
 int search_stop;
 bool search_unwinding;
 bool first_iteration;
+uint32_t poll_mask = POLL_NODES - 1;
 
 namespace {
 
@@ -25,6 +26,7 @@ void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll
     last_reading_ms = origin_ms;
     hard_limit_ms = limits.hard_ms;
     node_limit = limits.nodes;
+    poll_mask = (limits.fine_node_limit ? FINE_POLL_NODES : POLL_NODES) - 1;
     poll_hook = poll;
     search_stop = SEARCH_GOES_ON;
     may_stop_for_nodes = false;

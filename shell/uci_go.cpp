@@ -9,6 +9,7 @@
 
 #include "shell/game.h"
 #include "shell/input.h"
+#include "shell/strength.h"
 #include "shell/uci.h"
 
 namespace {
@@ -131,7 +132,7 @@ int depth_limit(const GoLimits& limits) {
 // is wanted, in the text book; the candidates go out as
 // "info string book: ...".
 Move book_move() {
-    if (!uci_own_book || !within_book_depth()) return NO_MOVE;
+    if (!uci_own_book || !within_book_depth() || !level_plays_book()) return NO_MOVE;
     const bool from_bin_book = polyglot_has_move();
     if (!from_bin_book && (!book_enabled || !text_book_wanted() || !book_has_move())) return NO_MOVE;
     fputs("info string ", stdout);
@@ -163,6 +164,9 @@ Move search(const GoLimits& go, int64_t origin) {
     const bool timed = go.given[MOVETIME] || go.given[WTIME + side_to_move()];
     limits.play_proven_mate = timed && !go.infinite && !go.given[DEPTH];
     choose_root(go, limits);
+    // A level below full strength plays as its player would; an infinite
+    // go is an analysis and sees what full strength sees.
+    if (!go.infinite) limit_to_level(limits);
     hit_limits = limits;
     limits.ponder = go.ponder;
     searching = true;

@@ -6,6 +6,7 @@
 
 #include "shell/console.h"
 #include "shell/game.h"
+#include "shell/strength.h"
 #include "shell/xboard.h"
 
 namespace {
@@ -14,7 +15,8 @@ constexpr int SEARCH_DEPTH_UNDER_CLOCK = 32;
 
 bool line_is(const char* line, const char* text) { return std::strcmp(line, text) == 0; }
 
-// The features after the engine's name and its variants.
+// The features after the engine's name and its variants; the Elo option
+// and done=1 follow them.
 constexpr const char* LATER_FEATURES[] = {
     "feature random=0\n",
     "feature setboard=1\n",
