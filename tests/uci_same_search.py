@@ -89,7 +89,7 @@ def uci_search(binary, variant, fen, moves, depth):
     out = out[out.index("bestmove"):]  # the searches of the case only
     out = out[out.index("\n"):]
     iterations = []
-    for found in re.finditer(r"^info depth (\d+) score (cp|mate) (-?\d+) time \d+ nodes (\d+) ", out, re.MULTILINE):
+    for found in re.finditer(r"^info depth (\d+)(?: seldepth \d+)? score (cp|mate) (-?\d+) time \d+ nodes (\d+) ", out, re.MULTILINE):
         value = int(found.group(3))
         if found.group(2) == "mate":
             value = MATE_SCORE - (value - 1) if value > 0 else -(MATE_SCORE - (-value - 1))
