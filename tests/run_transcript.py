@@ -31,6 +31,11 @@ A driven case writes its lines as they come, except the lines
 "@wait REGEX", which wait until the program has printed a whole line that
 REGEX matches from its start, counting only the lines printed since the
 previous wait. So a line can be made to arrive during a given search.
+Only whole lines count: the console's prompt, and the thinking numbers
+under nopost (at the console, or after xboard's "nopost"), stay on one open
+line until the move, so a wait for them never ends; such a case waits for
+thinking lines under "post" instead. REGEX is a Python expression: "(",
+"?" and "." in a wanted line need a backslash.
 """
 import argparse
 import difflib
@@ -162,11 +167,19 @@ def run_driven(program: Program, lines: list) -> list:
                     return end + 1
                 at = end + 1
 
+        begin = start
         start = program.wait_for(found, start)
         if start < 0:
-            failed.append(f"no line matching {wanted.pattern!r} came")
+            failed.append(f"no line matching {wanted.pattern!r} came" + open_line(program.output, begin))
             break
     return failed
+
+
+def open_line(output: bytearray, begin: int) -> str:
+    """Names the line the output ends in when it has no newline yet, which
+    a wait never sees."""
+    last = bytes(output[max(begin, output.rfind(b"\n") + 1):])
+    return f"; the output ends in the open line {show(last)[0]!r}" if last else ""
 
 
 def show(data: bytes) -> list:
