@@ -19,6 +19,7 @@ that depends on when a line arrived during a search is written with
   @N@         any decimal number, signed or not
   @MOVE@      any move in coordinate notation
   @THINKING@  on a line of its own: any number of thinking lines, none too
+  @INFO@      on a line of its own: any number of UCI "info depth" lines
 
 By default the whole input is piped at once. In protocol mode the engine
 reads lines while it searches, which no GUI counts on; a paced case sends
@@ -55,6 +56,7 @@ MASKS = {
     b"@N@": rb"-?[0-9]+",
     b"@MOVE@": MOVE,
     b"@THINKING@\n": rb"(?:[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ (?:" + MOVE + rb" )*\n)*",
+    b"@INFO@\n": rb"(?:info depth [^\n]*\n)*",
 }
 PACE_BASE = 900000  # the numbers of the runner's pings
 WAIT_SECONDS = 120  # the longest wait for one line of output
