@@ -24,7 +24,9 @@ Checks:
     within HANG; after `go infinite` not before the stop;
   - an xboard move comes within `st` or the clock + GRACE; none after a
     command that stops the search without a move (new, force, undo,
-    setboard, edit, result) and none in analysis mode;
+    setboard, result) and none in analysis mode; after `remove`, `edit`
+    (answered "Error (command not legal now): edit") or an `undo` with
+    nothing to take back the engine is to move still and plays;
   - `ping N` is answered by `pong N`, in order; `isready` by `readyok`;
   - a legal move or a protocol command is never answered as unknown;
     a malformed UCI position is reported as bad;
@@ -411,6 +413,17 @@ class UciSession(Session):
     def __init__(self, *args):
         super().__init__(*args)
         self.searching = None   # the go waiting for its bestmove: a dict
+        self.unasked_ready = 0  # readyoks owed to garbage that begins with isready
+
+    def is_readyok(self, line):
+        """A readyok for the last isready sent; those owed to garbage such as
+        "isready please" (an isready with a word too many) are passed over."""
+        if line != "readyok":
+            return False
+        if self.unasked_ready > 0:
+            self.unasked_ready -= 1
+            return False
+        return True
 
     def on_line(self, t, line):
         if line.startswith("bestmove"):
@@ -422,7 +435,7 @@ class UciSession(Session):
 
     def ready(self):
         self.send("isready")
-        if self.read(lambda t, line: line == "readyok", time.monotonic() + READY_BOUND) is None:
+        if self.read(lambda t, line: self.is_readyok(line), time.monotonic() + READY_BOUND) is None:
             self.fail("no readyok", f"no readyok within {READY_BOUND:.0f} s")
             raise Stuck()
 
@@ -450,7 +463,9 @@ class UciSession(Session):
             elif action == "isready":
                 self.ready()
             elif action == "garbage":
-                self.send(self.rng.choice(GARBAGE_UCI))
+                garbage = self.rng.choice(GARBAGE_UCI)
+                self.unasked_ready += garbage.split()[:1] == ["isready"]
+                self.send(garbage)
             elif action == "ucinewgame":
                 self.send("ucinewgame")
                 self.game = None    # the engine need not keep its position
@@ -490,7 +505,7 @@ class UciSession(Session):
         self.send(text)
         self.send("isready")
         said = []
-        got = self.read(lambda t, line: said.append(line) or line == "readyok", time.monotonic() + READY_BOUND)
+        got = self.read(lambda t, line: said.append(line) or self.is_readyok(line), time.monotonic() + READY_BOUND)
         if got is None:
             self.fail("no readyok", f"no readyok within {READY_BOUND:.0f} s")
             raise Stuck()
@@ -552,7 +567,7 @@ class UciSession(Session):
                 stopped = self.send("stop")
             elif mid == "isready":
                 t = self.send("isready")
-                if self.read(lambda t, line: line == "readyok", t + READY_BOUND) is None:
+                if self.read(lambda t, line: self.is_readyok(line), t + READY_BOUND) is None:
                     self.fail("no readyok", f"no readyok within {READY_BOUND:.0f} s during {text}")
             else:
                 self.position()
@@ -603,12 +618,19 @@ class XboardSession(Session):
         self.cancelled = None   # a command that stopped the search without a move
         self.planned = None     # the command planned for the middle of the next search
         self.analysing = False
+        self.rejected_edits = 0  # edits sent whose refusal has not come yet
 
     def on_line(self, t, line):
         words = line.split()
         if not words:
             return
-        if words[0] == "move" or words[0] == "resign" or line.startswith("game over:"):
+        if line == "Error (command not legal now): edit":
+            if self.rejected_edits == 0:
+                self.fail("edit refused unasked", f"{line!r}")
+            self.rejected_edits = max(self.rejected_edits - 1, 0)
+        # a game that ends before the engine moves gets its result instead
+        result = words[0] in ("1-0", "0-1", "1/2-1/2") and line.endswith("}")
+        if words[0] == "move" or words[0] == "resign" or result or line.startswith("game over:"):
             if self.expecting is not None and "answer" not in self.expecting:
                 self.expecting["answer"] = (t, line)
             elif words[0] == "move" and self.analysing:
@@ -720,9 +742,7 @@ class XboardSession(Session):
                 self.send("remove", "remove")
                 self.game = Game(self.game.fen, self.game.moves[:-2])
         elif action == "edit":
-            self.send("force", "force")
-            self.engine_side = None
-            self.edit(self.random_game())
+            self.edit()
         elif action == "ping":
             self.ping()
             self.wait_pongs(READY_BOUND, "while idle")
@@ -742,30 +762,11 @@ class XboardSession(Session):
             return True
         return self.engine_turn()
 
-    def edit(self, game):
-        """Sets the board with edit; what the engine makes of it is not
-        tracked, the next action sets up a known position."""
-        fen = self.fen_of(game)
-        self.send("edit", "edit")
-        self.send("#")
-        board, side = fen.split()[:2]
-        pieces = {"w": [], "b": []}
-        for rank_index, rank in enumerate(board.split("/")):
-            file = 0
-            for c in rank:
-                if c.isdigit():
-                    file += int(c)
-                    continue
-                square = "abcdefgh"[file] + str(8 - rank_index)
-                pieces["w" if c.isupper() else "b"].append(c.upper() + square)
-                file += 1
-        for piece in pieces["w"]:
-            self.send(piece)
-        self.send("c")
-        for piece in pieces["b"]:
-            self.send(piece)
-        self.send(".")
-        self.game = None
+    def edit(self):
+        """`edit`, which an engine with setboard=1 is never sent: it is
+        answered "Error (command not legal now): edit" and changes nothing."""
+        self.send("edit")
+        self.rejected_edits += 1
 
     def send_clock(self):
         if self.tc_kind == "level" or self.rng.random() < 0.2:
@@ -875,18 +876,23 @@ class XboardSession(Session):
             self.engine_side = None
         elif command == "new":
             self.new_game()
+        elif command == "undo" and not self.game.moves:
+            # nothing to take back: the engine is to move still and searches anew
+            self.send("undo")
+            return self.engine_turn(hostile=False)
         elif command == "undo":
             self.send("undo", "undo")
             self.engine_side = None
-            if self.game.moves:
-                self.game = Game(self.game.fen, self.game.moves[:-1])
+            self.game = Game(self.game.fen, self.game.moves[:-1])
         elif command == "remove":
             # the engine is to move again: it searches anew and plays
             self.send("remove", "remove")
             self.game = Game(self.game.fen, self.game.moves[:-2])
             return self.engine_turn(hostile=False)
         elif command == "edit":
-            self.edit(self.random_game())
+            # the search stops, edit is refused, and the engine searches anew
+            self.edit()
+            return self.engine_turn(hostile=False)
         elif command == "setboard":
             self.send("force", "force")
             self.engine_side = None
