@@ -171,6 +171,9 @@ void print_move(Move move);
 // The form of UCI: "e2e4", "e7e8q"; in Knightmate a promotion to the
 // king-stepping piece is "e7e8m". Reads the board.
 void print_uci_move(Move move);
+// The same text into text, which holds UCI_MOVE_TEXT_SIZE bytes.
+constexpr int UCI_MOVE_TEXT_SIZE = 6;
+void write_uci_move(Move move, char* text);
 // The move, generated in the current position, is a promotion.
 bool is_promotion(Move move);
 // Standard notation, letters by piece code in every variant: "Nbd2",

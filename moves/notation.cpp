@@ -104,12 +104,24 @@ void print_move(Move move) {
     putchar(promotion_letter(move, xboard_mode));
 }
 
+void write_uci_move(Move move, char* text) {
+    const int from = move_from(move), to = move_to(move);
+    char* out = text;
+    *out++ = char('a' + file_of(from));
+    *out++ = char('1' + rank_of(from));
+    *out++ = char('a' + file_of(to));
+    *out++ = char('1' + rank_of(to));
+    if (is_promotion(move)) {
+        const int selector = move_promotion(move);
+        *out++ = knightmate && selector == KNIGHT_SELECTOR ? 'm' : UCI_PROMOTION_LETTERS[selector];
+    }
+    *out = '\0';
+}
+
 void print_uci_move(Move move) {
-    print_square(move_from(move));
-    print_square(move_to(move));
-    if (!is_promotion(move)) return;
-    const int selector = move_promotion(move);
-    putchar(knightmate && selector == KNIGHT_SELECTOR ? 'm' : UCI_PROMOTION_LETTERS[selector]);
+    char text[UCI_MOVE_TEXT_SIZE];
+    write_uci_move(move, text);
+    fputs(text, stdout);
 }
 
 void write_san(Move move, char* text) {

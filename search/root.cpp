@@ -90,7 +90,36 @@ bool proves_shortest_mate(int score, int depth) {
     return score > MATE_BOUND && 2 * mate_in_moves(score) - 1 <= depth;
 }
 
+// The time limits of the search under way: those it was given, or while a
+// ponder search waits for its hit none; ponder_hit sets them anew.
+SearchLimits active_limits;
+int64_t active_origin;    // search_clock reading the active limits count from
+int64_t active_deadline;  // active_origin + the active budget
+bool waiting_for_hit;     // a ponder search runs and has not been hit
+
+void set_active_limits(const SearchLimits& limits, int64_t origin) {
+    active_limits = limits;
+    active_origin = origin;
+    active_deadline = origin + limits.budget_ms;
+}
+
 }  // namespace
+
+bool ponder_pending() { return waiting_for_hit; }
+
+void ponder_hit(const SearchLimits& limits) {
+    if (!waiting_for_hit) return;
+    waiting_for_hit = false;
+    SearchLimits timed = active_limits;
+    timed.budget_ms = limits.budget_ms;
+    timed.hard_ms = limits.hard_ms;
+    timed.least_ms = limits.least_ms;
+    timed.play_proven_mate = limits.play_proven_mate;
+    timed.ponder = false;
+    const int64_t origin = limits.origin_ms != NO_TIME_ORIGIN ? limits.origin_ms : search_clock();
+    set_active_limits(timed, origin);
+    set_hard_limit(timed.hard_ms, origin);
+}
 
 SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     SearchResult result;
@@ -99,22 +128,32 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     build_piece_square_tables();
     const int64_t start = search_clock();
     const int64_t origin = limits.origin_ms != NO_TIME_ORIGIN ? limits.origin_ms : start;
-    const int64_t deadline = origin + limits.budget_ms;
-    start_stop_state(limits, origin, hooks.poll);
+    SearchLimits given = limits;
+    if (limits.ponder) {
+        given.budget_ms = given.hard_ms = NO_TIME_LIMIT;
+        given.least_ms = 0;
+        given.play_proven_mate = false;
+    }
+    set_active_limits(given, origin);
+    waiting_for_hit = limits.ponder;
+    start_stop_state(given, origin, hooks.poll);
 
     move_top = 0;
     generate_moves(0);
     sort_moves(0, move_top);
     if (limits.depth < 1) {
         move_top = 0;
+        waiting_for_hit = false;
         return result;
     }
     const int max_depth = limits.depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : limits.depth;
     // The root's line is the best move's: it stands until a better one.
     Variation& root_line = variation[0];
     root_line.length = 0;
+    Move reported_move = NO_MOVE;  // the best move of the last report
     const auto report = [&](int depth, int score, int64_t elapsed, bool last) {
         result.pv = root_line;
+        reported_move = result.move;
         if (hooks.iteration != nullptr) hooks.iteration({depth, score, elapsed, nodes, result.move, result.pv, last});
     };
 
@@ -175,6 +214,10 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
                 iteration_score = 0;
             }
             result.end = search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;
+            // A move this iteration proved better is the one played: the
+            // last line shows it, with the part of the iteration searched.
+            if (result.end == END_STOPPED && result.move != reported_move && root_line.length > 0)
+                report(depth, iteration_score, search_clock() - start, true);
             break;
         }
         completed_score = iteration_score;
@@ -188,7 +231,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
             break;
         }
 
-        if (limits.play_proven_mate && proves_shortest_mate(iteration_score, depth)) {
+        if (active_limits.play_proven_mate && proves_shortest_mate(iteration_score, depth)) {
             report(depth, iteration_score, search_clock() - start, true);
             result.end = END_MATE;
             break;
@@ -197,7 +240,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         sizes.add_iteration();
         const int64_t now = search_clock();
         const int64_t elapsed = now - start;
-        if (deepening_ends(limits, now, deadline, elapsed, now - origin, sizes, depth == max_depth)) {
+        if (deepening_ends(active_limits, now, active_deadline, elapsed, now - active_origin, sizes, depth == max_depth)) {
             report(depth, iteration_score, elapsed, true);
             result.end = search_stop == SEARCH_GOES_ON ? (depth == max_depth ? END_DEPTH : END_TIME)
                          : search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;
@@ -212,6 +255,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         beta = iteration_score + ASPIRATION_WINDOW;
     }
     move_top = 0;
+    waiting_for_hit = false;
     result.pv = root_line;
     result.nodes = nodes;
     result.elapsed_ms = search_clock() - start;

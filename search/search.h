@@ -67,6 +67,10 @@ struct SearchLimits {
     // The search ends once an iteration has proved a mate for the side to
     // move that deeper iterations cannot shorten (a game under a clock).
     bool play_proven_mate = false;
+    // A ponder search: until ponder_hit it has no time limit and ends on no
+    // proven mate, whatever the times above say; the depth and node limits
+    // hold from the start.
+    bool ponder = false;
 };
 
 // The variation of an iteration, root move first: the line the search
@@ -127,6 +131,16 @@ struct SearchHooks {
 // Iterative deepening within the limits, from the current position, which
 // it leaves as it found it.
 SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks);
+
+// The ponder search under way has been told its move is the one played: from
+// now on it runs under the budget, hard limit, least time and
+// play_proven_mate of limits, counted from limits.origin_ms (NO_TIME_ORIGIN:
+// from now). The iterations completed so far stand, and the time they took
+// counts only from that origin on. Called from the poll hook; does nothing
+// unless a ponder search is under way and has not been hit yet.
+void ponder_hit(const SearchLimits& limits);
+// A ponder search is under way and has not been hit yet.
+bool ponder_pending();
 
 // ---------------------------------------------------------------------------
 // Stopping a search from inside the tree. Every POLL_NODES nodes the search
@@ -208,6 +222,8 @@ extern bool first_iteration;
 void poll_search();
 // Starts the stop state of a search whose limits count from origin_ms.
 void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll)());
+// The hard limit is hard_ms from origin_ms from now on (a ponder hit).
+void set_hard_limit(int64_t hard_ms, int64_t origin_ms);
 // The first iteration is complete: from now on the node limit stops.
 void allow_stop_for_nodes();
 // The root's progress, for search_status.

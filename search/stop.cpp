@@ -32,6 +32,11 @@ void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll
     root_progress = {};
 }
 
+void set_hard_limit(int64_t hard_ms, int64_t origin_ms) {
+    hard_limit_ms = hard_ms;
+    search_start_ms = origin_ms;
+}
+
 void request_stop(int how) {
     if (search_stop == SEARCH_GOES_ON || how == STOP_AND_ABANDON) search_stop = how;
     search_unwinding = search_stop != SEARCH_GOES_ON;

@@ -13,7 +13,7 @@ struct Command {
     void (*handler)(const char* line);
     const char* help;  // nullptr for a short form that `help` does not list
 };
-constexpr int COMMAND_COUNT = 42;
+constexpr int COMMAND_COUNT = 43;
 extern const Command command_table[COMMAND_COUNT + 1];
 
 // The row whose name is the line's first word (exact, case-sensitive), the

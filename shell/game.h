@@ -1,7 +1,7 @@
 // The game layer under the three front ends (the console, xboard and UCI):
 // the version and the variants, new games, the hand-over of the shared
-// table from the book to the search, the game driver that plays the
-// computer's moves, and the game record. The input queue (shell/input.h),
+// table from the book to the search, the books beside the search, the game
+// driver that plays the computer's moves, and the game record. The input queue (shell/input.h),
 // the lines (shell/line.h) and the time control (shell/time_control.h)
 // belong to it too.
 #pragma once
@@ -9,6 +9,7 @@
 #include <csignal>
 
 #include "book/book.h"
+#include "book/polyglot.h"
 #include "moves/move.h"
 #include "position/position.h"
 #include "search/search.h"
@@ -58,6 +59,50 @@ void clear_search_tables();
 void drop_book();
 
 // ---------------------------------------------------------------------------
+// The books beside the search. A .bin book (book/polyglot.h), named by
+// `-bookfile PATH`, xboard's `option BookFile=PATH` or UCI's BookFile, has
+// memory of its own and stays loaded across games; the text book of
+// BOOK_FILE lives in the slot table and goes at the first search. Where both
+// are loaded the .bin book is asked first and the text book only for a
+// position the .bin book cannot answer.
+//
+// Book play ends after BookDepth plies, counted by `ply`: from the start
+// position, or from a set-up position as if it were the start (ply 0 with
+// white to move, 1 with black; its move number is not read).
+
+constexpr int BOOK_DEPTH_LIMIT = 1024;  // the largest BookDepth; 0 means no limit
+// The longest path of a .bin book, its terminating zero included: what the
+// system allows a path.
+constexpr int BOOK_PATH_SIZE = 4096;
+
+// The .bin book asked for last (BookFile), "" for none; loaded when it
+// could be used (polyglot_count above 0).
+extern char book_file_name[BOOK_PATH_SIZE];
+// The path `-bookfile` gave, nullptr without it: the default of BookFile.
+extern const char* book_file_argument;
+// What reading that path reported ("PATH: reason"), "" when it was read,
+// none was given or another book has been asked for since; each front end
+// reports it once, in its own form.
+extern char book_file_report[POLYGLOT_REPORT_SIZE];
+// BookDepth: the plies of a game in which the books are asked; 0 no limit.
+extern int book_depth;
+
+// Asks for the .bin book at path and loads it; "" drops the book. A book
+// that cannot be used leaves none and returns false with "PATH: reason" in
+// report (POLYGLOT_REPORT_SIZE bytes); nothing is printed.
+bool choose_book_file(const char* path, char* report);
+// Whether the books may still answer at the current ply.
+bool within_book_depth();
+// The book's move for the computer in a game of the console or xboard: the
+// .bin book first, then the text book, each printing its candidates or, for
+// the first position of the game that neither answers, an empty line. The
+// .bin book, once it has had no answer, is not asked again until the next
+// game (start_game_record) or book. NO_MOVE when no book answers.
+Move game_book_move();
+// A game begins: the .bin book is asked again.
+void return_to_book();
+
+// ---------------------------------------------------------------------------
 // The game driver.
 
 // The hooks of the front end in force (the console's until `xboard`
@@ -77,6 +122,10 @@ SearchResult search_for_game(const SearchLimits& limits);
 // the prompt, and in protocol mode, an interrupt changes nothing.
 extern volatile std::sig_atomic_t interrupt_armed;
 extern volatile std::sig_atomic_t interrupt_pending;
+// The limits of a computer move whose time counts from origin_ms: max_depth
+// under move_time_limits; under a clock a proven mate is played at once,
+// and a depth that `sd` set is searched to the end.
+SearchLimits game_move_limits(int64_t origin_ms);
 // Plays the computer's moves while it has the side to move.
 void game_driver();
 
@@ -90,7 +139,7 @@ inline constexpr char DRAWN_GAME[] = "1/2-1/2";
 inline constexpr char GAME_GOES_ON[] = "*";
 
 // A game begins (`new`, a set-up position, `white`, `black`): no side
-// played yet, no result.
+// played yet, no result, and the .bin book is asked again.
 void start_game_record();
 // The computer is about to play a move for the side to move.
 void note_computer_move();

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "shell/game.h"
+#include "shell/xboard.h"
 
 namespace {
 
@@ -71,8 +72,14 @@ bool announce_or_resign(int score) {
     return true;
 }
 
-}  // namespace
+// The second move of the result's variation, when the first is the move
+// played: the reply the search expects.
+Move expected_reply(const SearchResult& result) {
+    if (result.move == NO_MOVE || result.pv.length < 2 || result.pv.moves[0] != result.move) return NO_MOVE;
+    return result.pv.moves[1];
+}
 
+}  // namespace
 
 int last_search_score;
 volatile std::sig_atomic_t interrupt_armed;
@@ -88,26 +95,35 @@ SearchResult search_for_game(const SearchLimits& limits) {
     return result;
 }
 
+SearchLimits game_move_limits(int64_t origin_ms) {
+    SearchLimits limits = move_search_limits(max_depth, move_time_limits, origin_ms);
+    limits.play_proven_mate = move_time_limits.budget_ms < NO_TIME_LIMIT && !depth_from_sd;
+    return limits;
+}
+
 void game_driver() {
-    do {
+    SearchResult result;  // the search of the move, or the ponder search that was hit
+    bool pondered = false;
+    for (;;) {
         // The move's time runs from here: probing the book (when there is
         // one) and clearing the tables are part of it.
-        const bool with_book = book_count > 0;
+        const bool with_book = !pondered && (book_count > 0 || polyglot_count > 0);
         int64_t origin = with_book ? search_clock() : 0;
-        Move move = book_probe();
-        if (move == NO_MOVE) {
+        Move move = pondered ? result.move : game_book_move();
+        Move reply = NO_MOVE;  // the opponent's answer the search expects
+        if (pondered) {
+            reply = expected_reply(result);
+        } else if (move == NO_MOVE) {
             if (!with_book) origin = search_clock();
             // Out of book: the table becomes the search's for this game.
             clear_search_tables();
-            SearchLimits limits = move_search_limits(max_depth, move_time_limits, origin);
-            // Under a clock a proven mate is played at once; a depth that
-            // `sd` set is searched to the end.
-            limits.play_proven_mate = move_time_limits.budget_ms < NO_TIME_LIMIT && !depth_from_sd;
-            const SearchResult result = search_for_game(limits);
+            result = search_for_game(game_move_limits(origin));
             // A search stopped for another command plays nothing.
             if (result.end == END_ABANDONED) return;
             move = result.move;
+            reply = expected_reply(result);
         }
+        pondered = false;
         if (move == NO_MOVE || ply >= GAME_LENGTH) {
             game_over(move != NO_MOVE);
             return;
@@ -130,5 +146,13 @@ void game_driver() {
         make_move(move);
         hash_history[ply] = position_hash();
         if (ended_by_move()) return;
-    } while (computer_side[side_to_move()]);
+        if (computer_side[side_to_move()]) continue;
+        if (!xboard_mode) return;
+        // The opponent is to move. The move must reach the GUI before the
+        // engine thinks on; a ponder search that ends without a hit leaves
+        // the lines that came to the loop.
+        fflush(stdout);
+        pondered = ponder_reply(reply, search_clock(), result);
+        if (!pondered) return;
+    }
 }

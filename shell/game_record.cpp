@@ -17,6 +17,7 @@ constexpr const char* RESULTS[] = {WHITE_WINS, BLACK_WINS, DRAWN_GAME, GAME_GOES
 void start_game_record() {
     computer_moved[0] = computer_moved[1] = 0;
     announced = nullptr;
+    return_to_book();
 }
 
 void note_computer_move() { computer_moved[side_to_move()] = 1; }

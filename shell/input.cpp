@@ -112,6 +112,14 @@ void input_drop(int i) {
     queue_count--;
 }
 
+bool input_wait() {
+    while (queue_count == 0 && !input_ended) {
+        if (move_line_to_queue()) continue;
+        if (!read_more(true)) return false;
+    }
+    return true;
+}
+
 int input_next_line(char* buffer, int size) {
     int failures = 0;
     while (queue_count == 0) {

@@ -32,6 +32,10 @@ bool input_queued_cut(int i);
 // Removes line i from the queue (a line that has already been acted on).
 void input_drop(int i);
 
+// Waits until a line is queued or input has ended; false on a read error,
+// which the next input_next_line reports.
+bool input_wait();
+
 // The next line for the command loop: the oldest queued line, or else the
 // next line from standard input, waiting for it. At most size - 1
 // characters are stored with a terminating zero; the rest of the line is

@@ -47,8 +47,18 @@ int main(int argc, char** argv) {
     std::putchar('\n');
     std::signal(SIGINT, on_interrupt);
 
-    // The last argument alone decides whether the book is used.
-    for (int i = 1; i < argc; i++) book_option = std::strcmp(argv[i], "-book") == 0;
+    // "-bookfile PATH" names the .bin book wherever it stands; of the other
+    // arguments the last alone decides whether the text book is used.
+    for (int i = 1; i < argc; i++) {
+        if (std::strcmp(argv[i], "-bookfile") == 0 && i + 1 < argc)
+            book_file_argument = argv[++i];
+        else
+            book_option = std::strcmp(argv[i], "-book") == 0;
+    }
+    // The console reports a book it cannot use here, before its first
+    // prompt; xboard and UCI report it again in their own form.
+    if (book_file_argument != nullptr && !choose_book_file(book_file_argument, book_file_report))
+        std::printf("%s\n", book_file_report);
 
     return command_loop();
 }

@@ -11,12 +11,20 @@
 
 bool uci_own_book;
 bool uci_book_due;
+bool uci_ponder;
 
 namespace {
 
 // A line that ended the wait for `stop` and still has to run.
 char pending_line[INPUT_LINE_SIZE];
 bool line_pending;
+
+// How UCI writes an empty string, as a default and as a value.
+constexpr char EMPTY_STRING[] = "<empty>";
+
+// OwnBook starts on when the program was started with a book: "-book" last
+// or "-bookfile PATH".
+bool own_book_by_default() { return book_option || book_file_argument != nullptr; }
 
 void print_identity() {
     printf("id name Ostrel %s\n", VERSION);
@@ -26,8 +34,11 @@ void print_identity() {
     for (const Variant& variant : VARIANTS)
         if (&variant != &NORMAL_VARIANT) printf(" var %s", variant.uci_name);
     putchar('\n');
-    printf("option name OwnBook type check default %s\n", book_option ? "true" : "false");
+    printf("option name OwnBook type check default %s\n", own_book_by_default() ? "true" : "false");
+    fputs("option name Ponder type check default false\n", stdout);
     fputs("option name Clear Hash type button\n", stdout);
+    printf("option name BookFile type string default %s\n", book_file_argument ? book_file_argument : EMPTY_STRING);
+    printf("option name BookDepth type spin default 0 min 0 max %d\n", BOOK_DEPTH_LIMIT);
     fputs("uciok\n", stdout);
 }
 
@@ -56,13 +67,45 @@ void set_variant(std::string_view value) {
     putchar('\n');
 }
 
-void set_own_book(std::string_view value) {
+// A check option: true or false, else a report; returns whether it was set.
+bool set_check(const char* name, std::string_view value, bool& option) {
     if (same_word(value, "true") || same_word(value, "false")) {
-        uci_own_book = same_word(value, "true");
-        uci_book_due = true;
+        option = same_word(value, "true");
+        return true;
+    }
+    printf("info string %s takes true or false, not: ", name);
+    print_data(value);
+    putchar('\n');
+    return false;
+}
+
+void set_own_book(std::string_view value) {
+    if (set_check("OwnBook", value, uci_own_book)) uci_book_due = true;
+}
+
+// BookFile: the .bin book; an empty value drops it. The text book follows
+// whether one is named (see text_book_wanted).
+void set_book_file(std::string_view value) {
+    if (value == EMPTY_STRING) value = {};
+    char path[INPUT_LINE_SIZE];
+    const size_t length = value.size() < sizeof path ? value.size() : sizeof path - 1;
+    if (length > 0) std::memcpy(path, value.data(), length);  // an empty view may hold no pointer
+    path[length] = '\0';
+    char report[POLYGLOT_REPORT_SIZE];
+    if (!choose_book_file(path, report)) printf("info string %s\n", report);
+    uci_book_due = true;
+}
+
+void set_book_depth(std::string_view value) {
+    char text[16] = {};
+    if (!value.empty() && value.size() < sizeof text) std::memcpy(text, value.data(), value.size());
+    const char* p = text;
+    int depth = 0;
+    if (value.size() < sizeof text && read_int(p, depth) && *p == '\0' && depth >= 0 && depth <= BOOK_DEPTH_LIMIT) {
+        book_depth = depth;
         return;
     }
-    fputs("info string OwnBook takes true or false, not: ", stdout);
+    printf("info string BookDepth takes 0 to %d, not: ", BOOK_DEPTH_LIMIT);
     print_data(value);
     putchar('\n');
 }
@@ -102,8 +145,14 @@ void cmd_setoption(const char* args) {
         set_variant(value);
     } else if (same_word(name, "OwnBook")) {
         set_own_book(value);
+    } else if (same_word(name, "Ponder")) {
+        set_check("Ponder", value, uci_ponder);
     } else if (same_word(name, "Clear Hash")) {
         clear_hash();
+    } else if (same_word(name, "BookFile")) {
+        set_book_file(value);
+    } else if (same_word(name, "BookDepth")) {
+        set_book_depth(value);
     } else {
         fputs("info string unknown option: ", stdout);
         print_data(name);
@@ -131,7 +180,7 @@ constexpr UciCommand UCI_COMMANDS[] = {
     {"isready",    cmd_isready,    ACTS_AT_ONCE},
     {"stop",       uci_stop,       ACTS_AT_ONCE},
     {"quit",       cmd_quit_uci,   ACTS_AT_ONCE},
-    {"ponderhit",  cmd_ignored,    ACTS_AT_ONCE},  // there is no pondering
+    {"ponderhit",  uci_ponderhit,  ACTS_AT_ONCE},
     {"debug",      cmd_ignored,    ACTS_AT_ONCE},
     {"uci",        cmd_uci,        NEEDS_IDLE},
     {"setoption",  cmd_setoption,  NEEDS_IDLE},
@@ -146,12 +195,14 @@ constexpr UciCommand UCI_COMMANDS[] = {
 
 void start_uci_session() {
     choose_variant(NORMAL_VARIANT);
-    uci_own_book = book_option;
+    uci_own_book = own_book_by_default();
+    uci_ponder = false;
     uci_book_due = true;
     line_pending = false;
     reset_uci_position();
     putchar('\n');
     print_identity();
+    if (book_file_report[0] != '\0') printf("info string %s\n", book_file_report);
 }
 
 std::string_view next_word(const char*& p) {
@@ -160,6 +211,8 @@ std::string_view next_word(const char*& p) {
     while (*p != '\0' && !is_blank(*p)) p++;
     return {start, size_t(p - start)};
 }
+
+bool text_book_wanted() { return book_option || book_file_name[0] == '\0'; }
 
 bool same_word(std::string_view a, std::string_view b) {
     if (a.size() != b.size()) return false;

@@ -9,7 +9,9 @@
 // start position) and the moves played from it, so that a `position` that
 // fails half-way, new hash keys or a book load can set the last good one up
 // again. Every `go` searches like a computer move of the game driver: the
-// book first (with OwnBook), else cleared tables and iterative deepening.
+// books first (with OwnBook, within BookDepth: the .bin book, then the text
+// book), else cleared tables and iterative deepening. The .bin book is
+// asked at every `go`, since each names its position anew.
 #pragma once
 
 #include <string_view>
@@ -64,9 +66,11 @@ void run_after_go(const char* line);
 // Answers a line longer than INPUT_LINE_SIZE - 1 characters.
 void report_cut_line();
 
-// Options, as setoption left them.
-extern bool uci_own_book;  // OwnBook: the book answers `go` while it can
+// Options, as setoption left them. BookFile and BookDepth are the game
+// layer's book_file_name and book_depth (shell/game.h).
+extern bool uci_own_book;  // OwnBook: the books answer `go` while they can
 extern bool uci_book_due;  // the book is (re)read before the next search
+extern bool uci_ponder;    // Ponder: the GUI may ponder; every best move names the reply expected
 
 // The position commands (shell/uci_position.cpp).
 void uci_position(const char* args);
@@ -83,8 +87,15 @@ Move parse_uci_move(std::string_view text);
 void uci_go(const char* args);
 // `stop`: a search, or the wait after `go infinite`, gives its move now.
 void uci_stop(const char* args);
-// Reads the book when it is due, OwnBook is on and the variant allows it.
+// `ponderhit`: the `go ponder` under way becomes a search under that `go`'s
+// limits, counted from now; its time so far is free. Ignored without one.
+void uci_ponderhit(const char* args);
+// Reads the text book when it is due, OwnBook is on, the variant allows it
+// and text_book_wanted.
 void load_book_if_due();
+// The text book goes with OwnBook unless a BookFile names a .bin book and
+// the program was not started with "-book" last.
+bool text_book_wanted();
 // The thinking line of UCI: "info depth D score cp S|mate N time T nodes N
 // nps R pv ...".
 void print_uci_thinking(const Iteration& report);

@@ -22,12 +22,17 @@ struct GoLimits {
     int value[GO_NUMBERS];  // milliseconds, moves, plies or nodes
     bool given[GO_NUMBERS];
     bool infinite;
+    bool ponder;  // `go ponder`: no time limit until `ponderhit`
 };
 
 bool searching;          // a search runs for a `go`
 bool info_printed;       // this search has written an info line
 bool infinite_go;        // the `go` was infinite: its move waits for `stop`
 bool stop_requested;     // `stop` (or what stands for it) came for this `go`
+bool ponder_go;          // the `go` was `go ponder` and no `ponderhit` has come
+bool ponder_asked;       // the `go` was `go ponder`: its best move names a reply
+SearchLimits hit_limits; // the limits of a `go ponder` once `ponderhit` comes
+Move expected_reply;     // the second move of the search's variation, legal, or NO_MOVE
 
 void report_word(const char* what, std::string_view word) {
     printf("info string go: %s: ", what);
@@ -44,7 +49,10 @@ GoLimits read_go(const char* p) {
             limits.infinite = true;
             continue;
         }
-        if (word == "ponder") continue;  // no pondering: searched as a plain go
+        if (word == "ponder") {
+            limits.ponder = true;
+            continue;
+        }
         int number = 0;
         while (number < GO_NUMBERS && word != GO_NUMBER_WORDS[number]) number++;
         if (number == GO_NUMBERS) {
@@ -75,13 +83,31 @@ int depth_limit(const GoLimits& limits) {
     return depth < 1 ? 1 : depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : depth;
 }
 
-// The book's move when OwnBook is on, the variant allows the book and the
-// position is in it; the candidates go out as "info string book: ...".
+// The books' move when OwnBook is on, the game is within BookDepth and
+// the position is in the .bin book or, where the variant allows it and it
+// is wanted, in the text book; the candidates go out as
+// "info string book: ...".
 Move book_move() {
-    if (!uci_own_book || !book_enabled || !book_has_move()) return NO_MOVE;
+    if (!uci_own_book || !within_book_depth()) return NO_MOVE;
+    const bool from_bin_book = polyglot_has_move();
+    if (!from_bin_book && (!book_enabled || !text_book_wanted() || !book_has_move())) return NO_MOVE;
     fputs("info string ", stdout);
-    return book_probe();
+    return from_bin_book ? polyglot_probe() : book_probe();
 }
+
+// The second move of the result's variation when it is legal after the
+// first, else NO_MOVE.
+Move reply_in(const SearchResult& result) {
+    if (result.move == NO_MOVE || result.pv.length < 2 || result.pv.moves[0] != result.move) return NO_MOVE;
+    make_move(result.move);
+    const Move reply = is_legal_move(result.pv.moves[1]) ? result.pv.moves[1] : NO_MOVE;
+    unmake_move();
+    return reply;
+}
+
+// The move waits for the GUI: for `stop` after `go infinite`, for
+// `ponderhit` or `stop` after `go ponder`.
+bool waits_for_gui() { return infinite_go || ponder_go; }
 
 // Searches as the game driver does: the book is dropped and the tables are
 // cleared first, in the move's time, which began at origin.
@@ -93,11 +119,14 @@ Move search(const GoLimits& go, int64_t origin) {
     // depth` searches to its depth.
     const bool timed = go.given[MOVETIME] || go.given[WTIME + side_to_move()];
     limits.play_proven_mate = timed && !go.infinite && !go.given[DEPTH];
+    hit_limits = limits;
+    limits.ponder = go.ponder;
     searching = true;
     info_printed = false;
     const int64_t start = search_clock();
     const SearchResult result = run_search(limits, uci_search_hooks);
     searching = false;
+    expected_reply = reply_in(result);
     // A single legal move ends the search after its first iteration, which
     // the root does not show.
     if (!info_printed && result.move != NO_MOVE) {
@@ -107,12 +136,13 @@ Move search(const GoLimits& go, int64_t origin) {
     return result.move;
 }
 
-// After `go infinite`: lines are answered until `stop`. A command that needs
+// After `go infinite`: lines are answered until `stop`; after a `go ponder`
+// whose search has ended, until `stop` or `ponderhit`. A command that needs
 // the engine idle stands for `stop` too (a GUI must not send one before
 // it), and runs once the move has been given. End of input gives the move.
 void wait_for_stop() {
     static char line[INPUT_LINE_SIZE];
-    while (!stop_requested) {
+    while (!stop_requested && waits_for_gui()) {
         if (input_next_line(line, INPUT_LINE_SIZE) < 0) return;
         if (input_line_cut) {
             report_cut_line();
@@ -172,7 +202,7 @@ void print_uci_thinking(const Iteration& report) {
 void load_book_if_due() {
     if (!uci_book_due) return;
     uci_book_due = false;
-    if (!uci_own_book || !book_enabled) return;
+    if (!uci_own_book || !book_enabled || !text_book_wanted()) return;
     std::FILE* file = std::fopen(BOOK_FILE, "r");
     if (file == nullptr) {
         printf("info string %s: %s\n", BOOK_FILE, std::strerror(errno));
@@ -191,18 +221,35 @@ void uci_go(const char* args) {
     const int64_t origin = search_clock();
     const GoLimits limits = read_go(args);
     infinite_go = limits.infinite;
+    ponder_go = ponder_asked = limits.ponder;
     stop_requested = false;
+    expected_reply = NO_MOVE;
     load_book_if_due();
     Move best = limits.infinite ? NO_MOVE : book_move();
     if (best == NO_MOVE) best = search(limits, origin);
-    if (infinite_go) wait_for_stop();
-    infinite_go = false;
+    if (waits_for_gui()) wait_for_stop();
+    infinite_go = ponder_go = false;
     fputs("bestmove ", stdout);
-    if (best == NO_MOVE)
+    if (best == NO_MOVE) {
         fputs("0000", stdout);
-    else
+    } else {
         print_uci_move(best);
+        if (expected_reply != NO_MOVE && (uci_ponder || ponder_asked)) {
+            fputs(" ponder ", stdout);
+            make_move(best);
+            print_uci_move(expected_reply);
+            unmake_move();
+        }
+    }
     putchar('\n');
+}
+
+void uci_ponderhit(const char*) {
+    if (!ponder_go) return;
+    ponder_go = false;
+    SearchLimits limits = hit_limits;
+    limits.origin_ms = NO_TIME_ORIGIN;
+    ponder_hit(limits);
 }
 
 void uci_stop(const char*) {

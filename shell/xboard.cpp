@@ -58,7 +58,13 @@ void cmd_protover(const char* line) {
     fputs("feature variants=\"", stdout);
     for (const Variant& variant : VARIANTS) printf("%s%s", &variant == VARIANTS ? "" : ",", variant.name);
     fputs("\"\n", stdout);
-    for (const char* feature : LATER_FEATURES) fputs(feature, stdout);
+    for (const char* feature : LATER_FEATURES) {
+        if (line_is(feature, "feature done=1\n")) print_option_features();
+        fputs(feature, stdout);
+    }
+    // A book named on the command line that could not be used, for the
+    // GUI to show.
+    if (book_file_report[0] != '\0') report_to_user(book_file_report);
 }
 
 // A time per move: every move may use it, until `level` asks for a clock.
@@ -76,6 +82,12 @@ void cmd_st(const char* line) {
 // with a time per move it can only shorten that time to what the clock
 // holds. A depth that `sd` set in this game stays.
 void cmd_time(const char* line) {
+    // The engine's next move is the one after the opponent's when the
+    // opponent is to move.
+    read_engine_clock(line, ply + (computer_side[side_to_move()] ? 0 : 1));
+}
+
+void read_engine_clock(const char* line, int engine_ply) {
     read_int_after_prefix(line, "time", clock_centiseconds);
     if (!depth_from_sd) max_depth = SEARCH_DEPTH_UNDER_CLOCK;
     const int64_t clock_ms = int64_t(clock_centiseconds) * 10;
@@ -83,9 +95,6 @@ void cmd_time(const char* line) {
         move_time_limits = budget_from_move_time(std::min(move_time_ms, clock_ms));
         return;
     }
-    // The engine's next move is the one after the opponent's when the
-    // opponent is to move.
-    const int engine_ply = ply + (computer_side[side_to_move()] ? 0 : 1);
     move_time_limits = budget_from_clock(clock_ms, int64_t(increment_seconds) * 1000,
                                          clock_moves_to_go(moves_per_session, engine_ply / 2));
 }
@@ -149,3 +158,9 @@ void cmd_rejected(const char* line) {
 void cmd_move_now(const char*) {}
 
 void cmd_nothing(const char*) {}
+
+bool ponder_on;
+
+void cmd_hard(const char*) { ponder_on = true; }
+
+void cmd_easy(const char*) { ponder_on = false; }

@@ -1,6 +1,6 @@
 // The xboard/winboard protocol, version 2: its handlers in the command table
-// of the console (shell/console.h), listening while the engine thinks, and
-// analysis mode.
+// of the console (shell/console.h), the engine options, listening while the
+// engine thinks, and analysis mode.
 //
 // Several handlers act only when the whole line is exactly their text: no
 // blanks around it, no carriage return.
@@ -32,6 +32,26 @@ void cmd_accepted(const char* line);
 void cmd_rejected(const char* line);
 void cmd_move_now(const char* line);
 void cmd_nothing(const char* line);
+void cmd_hard(const char* line);
+void cmd_easy(const char* line);
+
+// `time` read for the engine's move at ply engine_ply: the clock, and the
+// time limits of that move.
+void read_engine_clock(const char* line, int engine_ply);
+
+// ---------------------------------------------------------------------------
+// Engine options (shell/xboard_options.cpp): one table of the options, from
+// which the features are printed and `option` is answered.
+
+// `option NAME=VALUE`: sets the option of that name. An unknown name, a
+// line without '=' and a value the option refuses are answered with
+// "Error (unknown option): LINE" or "Error (bad value): LINE".
+void cmd_option(const char* line);
+// One `feature option="NAME CONTROL"` line per option, with its value now.
+void print_option_features();
+// A message for the user: "tellusererror TEXT" under a GUI, which shows it
+// in a window of its own, the plain text at the console.
+void report_to_user(const char* text);
 
 // ---------------------------------------------------------------------------
 // Listening while the engine thinks (protocol mode): the search's poll hook
@@ -49,6 +69,44 @@ void cmd_nothing(const char* line);
 // result, setboard, fen, undo, remove, white, black, variant and edit stop
 // the search without a move; every other line waits for the search's end.
 void listen_to_xboard();
+
+// ---------------------------------------------------------------------------
+// Pondering, under a GUI after `hard`: once the computer has sent its move,
+// the reply its variation expects is played on the board and the position
+// after it is searched with no time limit while the opponent thinks.
+//
+// The opponent's move decides. The expected reply (in coordinates or in
+// standard notation) is a hit: the reply stays on the board, and the same
+// search goes on as the computer's next move, under the limits the last
+// `time` gives, counted from when the computer's own move was sent; it
+// plays as soon as they allow. Any other move is a miss: the search is
+// dropped, the reply taken back, and the move runs as usual. `time`,
+// `otim`, `ping`, post, nopost and the lines that change nothing are run at
+// once; `quit` leaves; every other line (new, force, undo, remove,
+// setboard, result, easy ...) stops the search without a move and then
+// runs from the queue. Nothing is pondered without an expected reply, or
+// when the game would be over after it.
+
+extern bool ponder_on;  // between `hard` and `easy`; off at start-up
+
+// After the computer's move, sent at sent_ms on search_clock, with the
+// opponent to move: ponders reply when pondering is on and reply is legal.
+// Returns true on a hit, with the search's result in played (the reply is
+// then on the board); false when nothing was pondered or the ponder ended
+// without a move (the reply is then taken back unless it was played).
+bool ponder_reply(Move reply, int64_t sent_ms, SearchResult& played);
+
+// The listener of a ponder search: the lines above until the opponent's
+// move, then listen_to_xboard's.
+void listen_while_pondering();
+// What the opponent's move did to the ponder search under way.
+enum PonderOutcome { PONDER_WAITS, PONDER_HIT, PONDER_DROPPED };
+extern int ponder_outcome;  // a PonderOutcome
+// The expected reply as the opponent may write it: "e7e8q", "e8=Q+".
+extern char ponder_coordinates[UCI_MOVE_TEXT_SIZE];
+extern char ponder_san[SAN_TEXT_SIZE];
+// The limits of the computer's move once the reply has come.
+extern int64_t ponder_sent_ms;
 
 // The listener of an analysis: `quit` leaves, `.` prints the status line,
 // and the lines that neither change the position nor start anything (post,

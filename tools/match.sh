@@ -5,7 +5,8 @@
 # (an engine process that died), protocol errors and games that never ended.
 #
 #   tools/match.sh [-n GAMES] [-v normal|knightmate] [-t "TC ARGS"]
-#                  [-e OPPONENT] [-j JOBS] [-o DIR] [-b ENGINE] [-p] [-r]
+#                  [-e OPPONENT] [-j JOBS] [-o DIR] [-b ENGINE] [-a ARGS]
+#                  [-p] [-P] [-r]
 #
 #   -n GAMES     number of games (default 2); Ostrel has White in the odd
 #                games and Black in the even ones
@@ -19,11 +20,15 @@
 #                DIR/game-NN/ holds each game's PGN, XBoard's debug log
 #                and its output
 #   -b ENGINE    the Ostrel binary (default build/ostrel of this checkout)
+#   -a ARGS      more arguments for Ostrel, before -book, for example
+#                "-bookfile /usr/share/games/gnuchess/book.bin"
 #   -p           Ostrel speaks UCI through Debian's polyglot, which XBoard
 #                sees as an xboard engine (normal chess only: that polyglot
 #                offers XBoard no other variant); every line Ostrel sends
 #                polyglot is checked too; polyglot's result claims are
 #                taken as such (XBoard reports a false one)
+#   -P           both engines ponder (XBoard's -ponder: `hard`); without
+#                it neither does
 #   -r           plays nothing: judges the games already in DIR (-o) again
 #
 # Each game is its own XBoard process (-mg 1), so several run at once.
@@ -41,17 +46,19 @@ opponent=fairymax
 jobs=$(( $(nproc) / 2 ))
 out=""
 engine="$repo/build/ostrel"
+engine_args=""
 stall=600          # seconds without a new line in the debug log: a hang
 
 usage() {
-    sed -n '7,28p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '7,32p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
 polyglot=0
 rejudge=0
+ponder=-xponder
 
-while getopts "n:v:t:e:j:o:b:prh" opt; do
+while getopts "n:v:t:e:j:o:b:a:pPrh" opt; do
     case $opt in
         n) games=$OPTARG ;;
         v) variant=$OPTARG ;;
@@ -60,7 +67,9 @@ while getopts "n:v:t:e:j:o:b:prh" opt; do
         j) jobs=$OPTARG ;;
         o) out=$OPTARG ;;
         b) engine=$OPTARG ;;
+        a) engine_args=$OPTARG ;;
         p) polyglot=1 ;;
+        P) ponder=-ponder ;;
         r) rejudge=1 ;;
         *) usage ;;
     esac
@@ -123,7 +132,7 @@ play_game() {
     (( polyglot )) && wrapper="$dir/ostrel-uci.sh"
     cat > "$wrapper" <<EOF
 #!/bin/sh
-"$engine" $book_arg
+"$engine" $engine_args $book_arg
 echo \$? >> "$dir/ostrel.exit"
 EOF
     chmod +x "$wrapper"
@@ -168,7 +177,7 @@ EOF
         (cd "$dir" && HOME="$dir" exec setsid xvfb-run -a -s "-screen 0 640x480x24" \
             xboard -noGUI -mg 1 -variant "$variant" $tc \
             -fcp "$first" -fd "$fd" -scp "$second" -sd "$sd" \
-            -xponder -autoflag -matchPause 1000 -saveSettingsOnExit false \
+            $ponder -autoflag -matchPause 1000 -saveSettingsOnExit false \
             -sgf "$dir/game.pgn" -debug -nameOfDebugFile "$dir/debug.txt" \
             > "$dir/xboard.out" 2>&1) &
         local pid=$! finished=0
@@ -297,7 +306,7 @@ judge_game() {
     printf '%s %s %s %s %s|%s\n' "$n" "$colour" "${result:-*}" "$score" "${flags% }" "$comment"
 }
 
-echo "match: $games games, $(basename "$engine")${book_arg:+ $book_arg}$( (( polyglot )) && echo " (UCI, through polyglot)") vs $opponent, variant $variant, $tc, $jobs at a time"
+echo "match: $games games, $(basename "$engine")${engine_args:+ $engine_args}${book_arg:+ $book_arg}$( (( polyglot )) && echo " (UCI, through polyglot)") vs $opponent, variant $variant, $tc, $jobs at a time"
 echo "games in $out"
 running=0
 for (( n = 1; n <= games && !rejudge; n++ )); do

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -172,7 +173,9 @@ TEST_F(Listening, TheStatusLineShowsTheSearchUnderWay) {
     nodes = 12345;
     note_root_progress(6, 3, 20);
     arrived = ".\n";
-    EXPECT_EQ(output_of(listen_while_analyzing), "stat01: 0 12345 6 16 20\n");
+    // The time is the wall clock's since the start: 0 unless the machine is slow.
+    const std::string status = output_of(listen_while_analyzing);
+    EXPECT_TRUE(std::regex_match(status, std::regex("stat01: [0-9]+ 12345 6 16 20\n"))) << status;
     EXPECT_EQ(search_stop, SEARCH_GOES_ON);
 }
 

@@ -1,0 +1,46 @@
+// The books beside the search: which .bin book is asked for, how deep into
+// a game the books answer, and the book's move for the game driver.
+#include <cstdio>
+
+#include "shell/game.h"
+
+char book_file_name[BOOK_PATH_SIZE];
+const char* book_file_argument;
+char book_file_report[POLYGLOT_REPORT_SIZE];
+int book_depth;
+
+namespace {
+
+// The .bin book has had no answer in this game: it is not asked again.
+bool left_bin_book;
+
+}  // namespace
+
+bool choose_book_file(const char* path, char* report) {
+    polyglot_close();
+    left_bin_book = false;
+    // A report of the book asked for before no longer holds.
+    book_file_report[0] = '\0';
+    // A path too long for the name is too long for the system as well.
+    std::snprintf(book_file_name, sizeof book_file_name, "%s", path);
+    return path[0] == '\0' || polyglot_load(path, report);
+}
+
+bool within_book_depth() { return book_depth == 0 || ply < book_depth; }
+
+void return_to_book() { left_bin_book = false; }
+
+Move game_book_move() {
+    if (!within_book_depth()) return NO_MOVE;
+    if (polyglot_count > 0 && !knightmate && !left_bin_book) {
+        // Without a text book to ask next, the .bin book prints the empty
+        // line of a position it cannot answer.
+        if (polyglot_has_move() || book_count == 0) {
+            const Move move = polyglot_probe();
+            left_bin_book = move == NO_MOVE;
+            return move;
+        }
+        left_bin_book = true;
+    }
+    return book_probe();
+}
