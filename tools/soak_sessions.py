@@ -413,19 +413,23 @@ class UciSession(Session):
     def __init__(self, *args):
         super().__init__(*args)
         self.searching = None   # the go waiting for its bestmove: a dict
-        self.unasked_ready = 0  # readyoks owed to garbage that begins with isready
+        # The isreadys sent whose readyok has not come, in order: True for
+        # garbage such as "isready please" (an isready with a word too many,
+        # answered too), whose readyok nobody waits for.
+        self.readies = collections.deque()
+        self.garbage_readyok = False  # the last readyok answered such garbage
 
     def is_readyok(self, line):
-        """A readyok for the last isready sent; those owed to garbage such as
-        "isready please" (an isready with a word too many) are passed over."""
-        if line != "readyok":
-            return False
-        if self.unasked_ready > 0:
-            self.unasked_ready -= 1
-            return False
-        return True
+        """A readyok that answers an isready the session waits for."""
+        return line == "readyok" and not self.garbage_readyok
+
+    def send_isready(self, text="isready"):
+        self.readies.append(text != "isready")
+        return self.send(text)
 
     def on_line(self, t, line):
+        if line == "readyok":
+            self.garbage_readyok = self.readies.popleft() if self.readies else False
         if line.startswith("bestmove"):
             if self.searching is None:
                 self.fail("extra bestmove", f"{line!r} without a go")
@@ -434,7 +438,7 @@ class UciSession(Session):
                 self.searching = None
 
     def ready(self):
-        self.send("isready")
+        self.send_isready()
         if self.read(lambda t, line: self.is_readyok(line), time.monotonic() + READY_BOUND) is None:
             self.fail("no readyok", f"no readyok within {READY_BOUND:.0f} s")
             raise Stuck()
@@ -464,8 +468,10 @@ class UciSession(Session):
                 self.ready()
             elif action == "garbage":
                 garbage = self.rng.choice(GARBAGE_UCI)
-                self.unasked_ready += garbage.split()[:1] == ["isready"]
-                self.send(garbage)
+                if garbage.split()[:1] == ["isready"]:
+                    self.send_isready(garbage)
+                else:
+                    self.send(garbage)
             elif action == "ucinewgame":
                 self.send("ucinewgame")
                 self.game = None    # the engine need not keep its position
@@ -503,7 +509,7 @@ class UciSession(Session):
             text = self.rng.choice(["position startpos moves e2e4 e7e5 zz", "position fen",
                                     "position", "position fen " + "x" * 9000])
         self.send(text)
-        self.send("isready")
+        self.send_isready()
         said = []
         got = self.read(lambda t, line: said.append(line) or self.is_readyok(line), time.monotonic() + READY_BOUND)
         if got is None:
@@ -566,7 +572,7 @@ class UciSession(Session):
             if mid == "stop":
                 stopped = self.send("stop")
             elif mid == "isready":
-                t = self.send("isready")
+                t = self.send_isready()
                 if self.read(lambda t, line: self.is_readyok(line), t + READY_BOUND) is None:
                     self.fail("no readyok", f"no readyok within {READY_BOUND:.0f} s during {text}")
             else:
