@@ -625,6 +625,7 @@ class XboardSession(Session):
         self.planned = None     # the command planned for the middle of the next search
         self.analysing = False
         self.rejected_edits = 0  # edits sent whose refusal has not come yet
+        self.after_move = False  # the engine's last line was its move
 
     def on_line(self, t, line):
         words = line.split()
@@ -634,8 +635,12 @@ class XboardSession(Session):
             if self.rejected_edits == 0:
                 self.fail("edit refused unasked", f"{line!r}")
             self.rejected_edits = max(self.rejected_edits - 1, 0)
-        # a game that ends before the engine moves gets its result instead
+        # A game that ends before the engine moves gets its result instead;
+        # the result that follows the engine's own move belongs to that move.
         result = words[0] in ("1-0", "0-1", "1/2-1/2") and line.endswith("}")
+        after_move, self.after_move = self.after_move, words[0] == "move"
+        if result and after_move:
+            return
         if words[0] == "move" or words[0] == "resign" or result or line.startswith("game over:"):
             if self.expecting is not None and "answer" not in self.expecting:
                 self.expecting["answer"] = (t, line)
