@@ -53,8 +53,9 @@ int alpha_beta(int depth, int alpha, int beta) {
     const int a0 = alpha, b0 = beta;
     const bool open_window = a0 < b0 - 1;
     nodes++;
-    if ((nodes & (POLL_NODES - 1)) == 0) poll_search();
+    if ((nodes & poll_mask) == 0) poll_search();
     const int d = ply - root_ply;
+    if (d > sel_depth) sel_depth = d;
 
     const uint32_t hash = kept_position_hash();
     hash_history[ply] = hash;

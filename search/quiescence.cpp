@@ -4,9 +4,12 @@
 // table, no repetition test and no mate detection here.
 #include "search/search.h"
 
+int sel_depth;
+
 int quiescence(int alpha, int beta) {
     nodes++;
-    if ((nodes & (POLL_NODES - 1)) == 0) poll_search();
+    if (ply - root_ply > sel_depth) sel_depth = ply - root_ply;
+    if ((nodes & poll_mask) == 0) poll_search();
     const int score = evaluate();
     const int stand_pat = side_to_move() == 0 ? score : -score;
     if (stand_pat >= beta) return stand_pat;

@@ -90,6 +90,40 @@ bool proves_shortest_mate(int score, int depth) {
     return score > MATE_BOUND && 2 * mate_in_moves(score) - 1 <= depth;
 }
 
+// The lines of the iteration under way, in the order their passes ran;
+// best first once the iteration is complete.
+SearchLine search_lines[MULTI_PV_LIMIT];
+
+// Drops from the root list every move that is not among the chosen ones.
+void keep_chosen_moves(const SearchLimits& limits) {
+    const int count = std::clamp(limits.chosen_count, 0, CHOSEN_MOVES_LIMIT);
+    for (int i = 0; i < move_top;) {
+        if (std::find(limits.chosen, limits.chosen + count, move_stack[i].move) != limits.chosen + count)
+            i++;
+        else
+            move_stack[i] = move_stack[--move_top];
+    }
+}
+
+// The root moves the passes before line's search in one iteration: line
+// k's pass searches the moves from k on.
+int moves_before_pass(int line) { return line * move_top - line * (line - 1) / 2; }
+
+// Puts the completed lines in order of score, best first, and the root
+// list's first entries with them, so that line k's move is entry k.
+void sort_lines(int count) {
+    for (int k = 1; k < count; k++)
+        for (int j = k; j > 0 && search_lines[j].score > search_lines[j - 1].score; j--) {
+            std::swap(search_lines[j], search_lines[j - 1]);
+            std::swap(move_stack[j], move_stack[j - 1]);
+        }
+}
+
+// The limits ask for a mate this short, and the score is one.
+bool finds_asked_mate(const SearchLimits& limits, int score) {
+    return limits.mate > 0 && score > MATE_BOUND && mate_in_moves(score) <= limits.mate;
+}
+
 // The time limits of the search under way: those it was given, or while a
 // ponder search waits for its hit none; ponder_hit sets them anew.
 SearchLimits active_limits;
@@ -101,6 +135,17 @@ void set_active_limits(const SearchLimits& limits, int64_t origin) {
     active_limits = limits;
     active_origin = origin;
     active_deadline = origin + limits.budget_ms;
+}
+
+// The move a weaker player plays after the search: a mate in one, else a
+// choice among the lines of the last completed iteration, unless the
+// search stopped inside an iteration that had found a better move than
+// theirs. count lines, best first.
+Move weaker_choice(const SearchLimits& limits, const ScoredMove* lines, int count, Move searched) {
+    const Move mate = find_mate_in_one();
+    if (mate != NO_MOVE) return mate;
+    if (count == 0 || lines[0].move != searched) return searched;
+    return choose_root_move(lines, count, count, limits.choice_margin, limits.choice_random);
 }
 
 }  // namespace
@@ -124,6 +169,7 @@ void ponder_hit(const SearchLimits& limits) {
 SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     SearchResult result;
     nodes = 0;
+    sel_depth = 0;
     root_ply = ply;
     build_piece_square_tables();
     const int64_t start = search_clock();
@@ -140,13 +186,26 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
 
     move_top = 0;
     generate_moves(0);
+    if (limits.only_chosen) keep_chosen_moves(limits);
     sort_moves(0, move_top);
     if (limits.depth < 1) {
         move_top = 0;
         waiting_for_hit = false;
         return result;
     }
-    const int max_depth = limits.depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : limits.depth;
+    int max_depth = limits.depth > MAX_SEARCH_DEPTH ? MAX_SEARCH_DEPTH : limits.depth;
+    if (limits.mate > 0) max_depth = std::min(max_depth, mate_search_depth(limits.mate));
+    const int lines = std::clamp(limits.lines, 1, MULTI_PV_LIMIT);
+    // With several lines, the lines the root list has moves for.
+    const auto line_count = [&] { return lines > 1 ? std::min(lines, move_top) : 0; };
+    // The lines reported: fewer when a weaker player's choice asked for
+    // more lines than the front end shows.
+    const int shown = limits.shown_lines > 0 ? std::min(limits.shown_lines, lines) : lines;
+    const auto shown_count = [&] { return shown > 1 ? std::min(shown, move_top) : 0; };
+    // A weaker player's choice: the lines of the last completed iteration.
+    const bool choosing = limits.choice_margin > 0;
+    ScoredMove chosen_lines[CHOICE_LIMIT];
+    int chosen_line_count = 0;
     // The root's line is the best move's: it stands until a better one.
     Variation& root_line = variation[0];
     root_line.length = 0;
@@ -154,7 +213,9 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     const auto report = [&](int depth, int score, int64_t elapsed, bool last) {
         result.pv = root_line;
         reported_move = result.move;
-        if (hooks.iteration != nullptr) hooks.iteration({depth, score, elapsed, nodes, result.move, result.pv, last});
+        if (hooks.iteration != nullptr)
+            hooks.iteration({depth, score, elapsed, nodes, result.move, result.pv, last, sel_depth, search_lines,
+                             shown_count()});
     };
 
     int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
@@ -164,42 +225,60 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     IterationSizes sizes;
     for (int depth = 1; depth <= max_depth; depth++) {
         iteration_score = INT_MIN;
-        for (int i = 0; i < move_top;) {
-            MoveEntry& entry = move_stack[i];
-            make_move(entry.move);
-            compute_attacks();
-            if (mover_in_check()) {
-                unmake_move();
-                entry = move_stack[--move_top];  // dropped for good
-                continue;
-            }
-            hash_history[ply] = position_hash();
-            note_root_progress(depth, i, move_top);
-            const int score = search_root_move(depth, alpha, beta);
-            unmake_move();
-            if (search_unwinding) break;
-
-            // A fail high, or a fail low of the first move, is searched again
-            // with the full window. A window that is full already cannot be
-            // widened, so its result stands.
-            const bool full_window = alpha == -INFINITE_SCORE && beta == INFINITE_SCORE;
-            if (!full_window && (score >= beta || (score <= alpha && i == 0))) {
+        // Line k's pass searches the root moves from k on, those the passes
+        // of the better lines have not taken; line 0's is the search for
+        // the best move.
+        int line = 0;
+        for (; line < lines && line < move_top; line++) {
+            const int first = line;
+            int pass_score = INT_MIN;
+            int& best_score = first == 0 ? iteration_score : pass_score;
+            if (first > 0) {
                 alpha = -INFINITE_SCORE;
                 beta = INFINITE_SCORE;
-                continue;
             }
+            for (int i = first; i < move_top;) {
+                MoveEntry& entry = move_stack[i];
+                make_move(entry.move);
+                compute_attacks();
+                if (mover_in_check()) {
+                    unmake_move();
+                    entry = move_stack[--move_top];  // dropped for good
+                    continue;
+                }
+                hash_history[ply] = position_hash();
+                note_root_progress(depth, moves_before_pass(first) + i - first,
+                                   moves_before_pass(lines > 1 ? std::min(lines, move_top) : 1));
+                if (hooks.root_move != nullptr)
+                    hooks.root_move({depth, entry.move, i - first + 1, last_clock_reading_ms()});
+                const int score = search_root_move(depth, alpha, beta);
+                unmake_move();
+                if (search_unwinding) break;
 
-            entry.key = subtree_key(nodes - node_mark);
-            node_mark = nodes;
-            if (score > iteration_score) {
-                iteration_score = score;
-                result.move = entry.move;
-                alpha = score;
-                beta = score + 1;
-                std::swap(entry, move_stack[0]);
-                take_line(0, result.move);
+                // A fail high, or a fail low of the first move, is searched
+                // again with the full window. A window that is full already
+                // cannot be widened, so its result stands.
+                const bool full_window = alpha == -INFINITE_SCORE && beta == INFINITE_SCORE;
+                if (!full_window && (score >= beta || (score <= alpha && i == first))) {
+                    alpha = -INFINITE_SCORE;
+                    beta = INFINITE_SCORE;
+                    continue;
+                }
+
+                entry.key = subtree_key(nodes - node_mark);
+                node_mark = nodes;
+                if (score > best_score) {
+                    best_score = score;
+                    if (first == 0) result.move = entry.move;
+                    alpha = score;
+                    beta = score + 1;
+                    std::swap(entry, move_stack[first]);
+                    take_line(0, move_stack[first].move);
+                }
+                i++;
             }
-            i++;
+            if (search_unwinding) break;
+            if (lines > 1) search_lines[first] = {move_stack[first].move, best_score, root_line};
         }
 
         // Left inside the iteration: the move is the last completed
@@ -207,8 +286,10 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         // A first iteration left before any move was searched to its end
         // plays the move it was searching, the first legal one of the
         // root's order, with no score known.
+        // A pass of a later line leaves the first line as it was.
         if (search_unwinding) {
             if (iteration_score == INT_MIN) iteration_score = completed_score;
+            if (line > 0) root_line = search_lines[0].pv;
             if (result.move == NO_MOVE && move_top > 0) {
                 result.move = move_stack[0].move;
                 iteration_score = 0;
@@ -220,18 +301,31 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
                 report(depth, iteration_score, search_clock() - start, true);
             break;
         }
+        if (lines > 1 && move_top > 0) {
+            sort_lines(line_count());
+            result.move = search_lines[0].move;
+            iteration_score = search_lines[0].score;
+            root_line = search_lines[0].pv;
+        }
+        if (choosing) {
+            chosen_line_count = std::min(line_count(), CHOICE_LIMIT);
+            for (int k = 0; k < chosen_line_count; k++)
+                chosen_lines[k] = {search_lines[k].move, search_lines[k].score};
+        }
         completed_score = iteration_score;
         result.depth = depth;
         allow_stop_for_nodes();
 
-        if (move_top <= 1) {
+        // A search held to one chosen move goes on deepening it.
+        if (move_top == 0 || (move_top == 1 && !limits.only_chosen)) {
             // An analysis shows the only move; a game just plays it.
             if (limits.analysis && move_top == 1) report(depth, iteration_score, search_clock() - start, false);
             result.end = move_top == 1 ? END_ONLY_MOVE : END_NO_MOVE;
             break;
         }
 
-        if (active_limits.play_proven_mate && proves_shortest_mate(iteration_score, depth)) {
+        if ((active_limits.play_proven_mate && proves_shortest_mate(iteration_score, depth)) ||
+            finds_asked_mate(limits, iteration_score)) {
             report(depth, iteration_score, search_clock() - start, true);
             result.end = END_MATE;
             break;
@@ -250,13 +344,21 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         if (depth == max_depth) result.end = END_DEPTH;
         report(depth, iteration_score, elapsed, false);
 
-        sort_moves(1, move_top);
+        sort_moves(lines > 1 ? std::min(lines, move_top) : 1, move_top);
         alpha = iteration_score - ASPIRATION_WINDOW;
         beta = iteration_score + ASPIRATION_WINDOW;
     }
     move_top = 0;
     waiting_for_hit = false;
     result.pv = root_line;
+    if (choosing && result.end != END_ABANDONED && result.move != NO_MOVE) {
+        const Move chosen = weaker_choice(limits, chosen_lines, chosen_line_count, result.move);
+        if (chosen != result.move) {
+            result.move = chosen;
+            result.pv.moves[0] = chosen;
+            result.pv.length = 1;
+        }
+    }
     result.nodes = nodes;
     result.elapsed_ms = search_clock() - start;
     if (result.end == END_ABANDONED)

@@ -46,6 +46,11 @@ constexpr int64_t NO_TIME_LIMIT = int64_t(1) << 25;
 // spent time on the move before the search: the search's own start.
 constexpr int64_t NO_TIME_ORIGIN = INT64_MIN;
 
+// Lines a search can give at most (MultiPV): as many as a GUI offers.
+constexpr int MULTI_PV_LIMIT = 32;
+// Root moves a search can be held to: a whole root list.
+constexpr int CHOSEN_MOVES_LIMIT = MAX_MOVES_PER_LIST;
+
 // What a search may do. The times are milliseconds from origin_ms.
 struct SearchLimits {
     int depth = MAX_SEARCH_DEPTH;      // iterations; below 1 nothing is searched
@@ -61,17 +66,69 @@ struct SearchLimits {
     // search's own start.
     int64_t origin_ms = NO_TIME_ORIGIN;
     uint32_t nodes = 0;                // 0: no limit; else the search plays once it has searched this many
+    // The node limit is read every FINE_POLL_NODES nodes instead of every
+    // POLL_NODES, for limits of a few thousand nodes.
+    bool fine_node_limit = false;
     // An analysis shows every completed iteration, the only move of a
     // position too; what it finds is not played.
     bool analysis = false;
     // The search ends once an iteration has proved a mate for the side to
     // move that deeper iterations cannot shorten (a game under a clock).
     bool play_proven_mate = false;
+    // The best `lines` root moves (1 to MULTI_PV_LIMIT) get exact scores and
+    // variations; with 1 the root searches for the best move alone.
+    int lines = 1;
+    // With only_chosen, the root searches only the legal moves among
+    // chosen[0..chosen_count-1]; none of them legal: nothing is searched.
+    bool only_chosen = false;
+    int chosen_count = 0;
+    Move chosen[CHOSEN_MOVES_LIMIT];
+    // Above 0: the search ends once it has proved a mate in at most this
+    // many moves for the side to move, and searches no deeper than the
+    // iteration that finds every mate that short (mate_search_depth).
+    int mate = 0;
     // A ponder search: until ponder_hit it has no time limit and ends on no
     // proven mate, whatever the times above say; the depth and node limits
     // hold from the start.
     bool ponder = false;
+    // A weaker player's choice (shell/strength.h): with a margin above 0
+    // the move played is drawn by choice_random among the lines of the
+    // last completed iteration within choice_margin centipawns of the best
+    // (choose_root_move), and a mate in one is always played. 0: the best
+    // move, as at full strength.
+    int choice_margin = 0;
+    uint32_t choice_random = 0;
+    // The lines the iterations report, when fewer than `lines` (a choice
+    // among several lines under a GUI that asked for one); 0: all of them.
+    int shown_lines = 0;
 };
+
+// The iteration that finds every mate in moves moves: the mated side's
+// node must be searched, one ply past the mating move.
+inline int mate_search_depth(int moves) { return moves > MAX_SEARCH_DEPTH / 2 ? MAX_SEARCH_DEPTH : 2 * moves; }
+
+// One root move with the exact score an iteration gave it.
+struct ScoredMove {
+    Move move;
+    int score;
+};
+// The most root moves a weaker player's choice keeps.
+constexpr int CHOICE_LIMIT = 8;
+// The widest margin, in centipawns.
+constexpr int CHOICE_MARGIN_LIMIT = 1000;
+// Scores at or below -CHOICE_LOSING make the margin shrink: a player who
+// is losing looks for the best defence, not for variety. At -CHOICE_LOSING
+// it is a quarter, and it grows linearly back to the whole margin at 0.
+constexpr int CHOICE_LOSING = 300;
+// The move to play among count scored moves (1 to CHOICE_LIMIT, any order):
+// the best one when its score is a mate score either way; else one of the
+// best `lines` whose score is within the margin of the best (shrunk when
+// the best is bad), drawn by random with weights that favour the better
+// ones: (margin + 1 - loss) squared, loss being what it scores below the
+// best.
+Move choose_root_move(const ScoredMove* scored, int count, int lines, int margin, uint32_t random);
+// A move of the current position that mates at once, or NO_MOVE.
+Move find_mate_in_one();
 
 // The variation of an iteration, root move first: the line the search
 // found, each move legal in the position it is played from. No line is
@@ -82,13 +139,22 @@ struct Variation {
     int length = 0;
 };
 
+// One line of an iteration with several: a root move, its exact score and
+// its variation (the move first).
+struct SearchLine {
+    Move move = NO_MOVE;
+    int score = 0;
+    Variation pv;
+};
+
 // Why a search ended.
 enum SearchEnd {
     END_NO_MOVE,      // no legal move, or a depth below 1: nothing was searched
     END_DEPTH,        // the last iteration allowed was completed
     END_ONLY_MOVE,    // the root had one legal move
     END_TIME,         // the deadline passed, or the next iteration would have overrun the budget
-    END_MATE,         // a mate was proved that no deeper iteration can shorten (play_proven_mate)
+    END_MATE,         // a mate was proved that no deeper iteration can shorten (play_proven_mate),
+                      // or one as short as the limits' mate asked for
     END_STOPPED,      // a stop to play (STOP_AND_PLAY), the hard limit or the node limit
     END_ABANDONED,    // a stop without a move (STOP_AND_ABANDON)
 };
@@ -107,7 +173,9 @@ struct SearchResult {
 
 // One completed iteration. pv is its variation, best_move first. last: the
 // search ends after this iteration, on its deadline or a stop. The root
-// position is current while the hook runs.
+// position is current while the hook runs. With several lines asked for,
+// lines[0..line_count-1] are they, best first (lines[0] is best_move's);
+// else line_count is 0 and the fields above are the one line.
 struct Iteration {
     int depth;
     int score;
@@ -116,6 +184,19 @@ struct Iteration {
     Move best_move;
     const Variation& pv;
     bool last;
+    int seldepth = 0;    // the deepest ply below the root reached so far, quiescence included
+    const SearchLine* lines = nullptr;
+    int line_count = 0;
+};
+
+// The root starts searching a move: number counts from 1 in the order the
+// moves of this pass are searched; elapsed_ms is the limits' time at the
+// search's last reading of the clock (no extra reading is taken for it).
+struct RootMoveReport {
+    int depth;
+    Move move;
+    int number;
+    int64_t elapsed_ms;
 };
 
 struct SearchHooks {
@@ -126,6 +207,8 @@ struct SearchHooks {
     void (*poll)() = nullptr;
     // Called once the search has ended, before run_search returns.
     void (*finished)(const SearchResult& result) = nullptr;
+    // Called as the root starts each move; nullptr: nobody listens.
+    void (*root_move)(const RootMoveReport& report) = nullptr;
 };
 
 // Iterative deepening within the limits, from the current position, which
@@ -152,6 +235,9 @@ bool ponder_pending();
 // root's order. Only the node limit waits for the first iteration's end.
 // STOP_AND_ABANDON plays nothing.
 constexpr uint32_t POLL_NODES = 4096;  // a power of two
+constexpr uint32_t FINE_POLL_NODES = 64;  // a power of two, under fine_node_limit
+// Nodes between polls, less one: POLL_NODES - 1 or FINE_POLL_NODES - 1.
+extern uint32_t poll_mask;
 // The first iteration, which a search to depth 1 or under a node limit
 // always completes, is bounded in nodes: once the search has this many,
 // quiescence stands pat for the rest of that iteration. Ordinary positions finish it far below (Kiwipete in 75,709
@@ -165,13 +251,19 @@ extern int search_stop;
 // asked for, STOP_AND_ABANDON always.
 void request_stop(int how);
 
+// The limits' time at the search's last reading of the clock.
+int64_t last_clock_reading_ms();
+
 // What the root searches now, for status lines.
 struct SearchStatus {
     int64_t elapsed_ms;  // wall-clock milliseconds since the limits' origin
     uint32_t nodes;
     int depth;           // the iteration under way
-    int move;            // index in the root list of the move under search
-    int moves;           // the root list's length
+    // Root moves this iteration has searched before the one under way, of
+    // moves in all: the root list's length, or with several lines the sum
+    // of the moves each line's pass searches.
+    int move;
+    int moves;
 };
 SearchStatus search_status();
 
@@ -200,6 +292,7 @@ int evaluate();
 // The tree below the root, and the state of the search under way.
 extern uint32_t nodes;         // alpha-beta and quiescence nodes of this search
 extern int root_ply;           // ply at the root of the search
+extern int sel_depth;          // the deepest ply below the root this search has reached
 // The variations, collected as the scores come back up the tree:
 // variation[d] is the line of the open-window node d plies below the root,
 // from its best move on. A node empties its child's line before it searches

@@ -12,3 +12,9 @@ void clear_slot_table() {
     std::memset(slot_table, 0, HASHED_SLOTS * sizeof(Slot));
     slots_written = HASHED_SLOTS;
 }
+
+int hash_permille() {
+    int used = 0;
+    for (int i = 0; i < HASHFULL_SAMPLE; i++) used += slot_table[i].tt.depth != 0;
+    return used * 1000 / HASHFULL_SAMPLE;
+}

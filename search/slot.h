@@ -39,6 +39,12 @@ extern Slot slot_table[SLOT_COUNT];
 constexpr int HASHED_SLOTS = 1 << 16;
 static_assert(HASHED_SLOTS <= SLOT_COUNT, "every hashed slot is in the table");
 
+// Per mille of the transposition table in use: of the first
+// HASHFULL_SAMPLE hashed slots, those a search has stored into.
+constexpr int HASHFULL_SAMPLE = 1000;
+static_assert(HASHFULL_SAMPLE <= HASHED_SLOTS, "the sample lies among the hashed slots");
+int hash_permille();
+
 // Slots from the first that may hold something other than zeros: the
 // hashed slots once a search has run, the book's records once a book has
 // been read. Whoever writes a slot past it raises it.

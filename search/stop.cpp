@@ -6,6 +6,7 @@
 int search_stop;
 bool search_unwinding;
 bool first_iteration;
+uint32_t poll_mask = POLL_NODES - 1;
 
 namespace {
 
@@ -16,13 +17,16 @@ void (*poll_hook)();       // the hooks' poll, nullptr for none
 bool may_stop_for_nodes;   // the first iteration is complete
 bool nodes_spent;          // the node limit was reached in the first iteration
 SearchStatus root_progress;
+int64_t last_reading_ms;   // search_clock at its last reading by the search
 
 }  // namespace
 
 void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll)()) {
     search_start_ms = origin_ms;
+    last_reading_ms = origin_ms;
     hard_limit_ms = limits.hard_ms;
     node_limit = limits.nodes;
+    poll_mask = (limits.fine_node_limit ? FINE_POLL_NODES : POLL_NODES) - 1;
     poll_hook = poll;
     search_stop = SEARCH_GOES_ON;
     may_stop_for_nodes = false;
@@ -61,9 +65,13 @@ void allow_stop_for_nodes() {
     if (nodes_spent) request_stop(STOP_AND_PLAY);
 }
 
+int64_t last_clock_reading_ms() { return last_reading_ms - search_start_ms; }
+
 void poll_search() {
-    if (search_stop == SEARCH_GOES_ON && search_clock() - search_start_ms >= hard_limit_ms)
-        request_stop(STOP_AND_PLAY);
+    if (search_stop == SEARCH_GOES_ON) {
+        last_reading_ms = search_clock();
+        if (last_reading_ms - search_start_ms >= hard_limit_ms) request_stop(STOP_AND_PLAY);
+    }
     if (poll_hook != nullptr) poll_hook();
     // The node limit waits for the end of the first iteration.
     if (node_limit != 0 && nodes >= node_limit) {

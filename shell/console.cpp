@@ -52,9 +52,12 @@ const Command command_table[COMMAND_COUNT + 1] = {
     {"memory",   cmd_nothing,  "winboard memory command (not fully functional yet)"},
     {"option",   cmd_option,   "winboard set an engine option (NAME=VALUE)"},
     {".",        cmd_nothing,  ""},
+    {"exclude",  cmd_exclude,  nullptr},
+    {"include",  cmd_include,  nullptr},
     {"board",    cmd_board,    "show the board and the position's FEN (short form: d)"},
     {"d",        cmd_board,    nullptr},
     {"pgn",      cmd_pgn,      "show the game since the last new or set-up as PGN"},
+    {"elo",      cmd_elo,      "set playing strength (elo N, elo off) or show it"},
     {nullptr,    cmd_move,     "enter moves in algebraic notation"},
 };
 // clang-format on

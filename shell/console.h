@@ -11,9 +11,9 @@
 struct Command {
     const char* name;  // nullptr in the terminating row
     void (*handler)(const char* line);
-    const char* help;  // nullptr for a short form that `help` does not list
+    const char* help;  // nullptr for a short form, or a word only GUIs send, that `help` does not list
 };
-constexpr int COMMAND_COUNT = 43;
+constexpr int COMMAND_COUNT = 46;
 extern const Command command_table[COMMAND_COUNT + 1];
 
 // The row whose name is the line's first word (exact, case-sensitive), the
@@ -73,6 +73,9 @@ void cmd_new(const char* line);
 void cmd_go(const char* line);
 void cmd_test(const char* line);
 void cmd_sd(const char* line);
+// `elo N` sets the level (held within its range; the top or `off` is full
+// strength), `elo` shows it; both answer "elo N" or "elo off".
+void cmd_elo(const char* line);
 void cmd_both(const char* line);
 void cmd_force(const char* line);
 void cmd_white(const char* line);

@@ -1,8 +1,11 @@
 // Starting games, giving the computer its sides, trial searches, the depth.
 #include <cstdio>
+#include <cstring>
 
 #include "shell/console.h"
 #include "shell/game.h"
+#include "shell/line.h"
+#include "shell/strength.h"
 #include "shell/xboard.h"
 
 namespace {
@@ -74,4 +77,32 @@ void cmd_sd(const char* line) {
         if (max_depth < SD_MIN) max_depth = SD_MIN;
     }
     printf("maximum search depth is %d plies\n", max_depth);
+}
+
+void cmd_elo(const char* line) {
+    const char* p = line;
+    while (is_blank(*p)) p++;
+    p += 3;  // "elo"
+    int level = strength_elo;
+    int elo = 0;
+    if (read_int(p, elo)) {
+        level = held_level(elo);
+    } else {
+        while (is_blank(*p)) p++;
+        if (std::strncmp(p, "off", 3) == 0) {
+            level = STRENGTH_TOP;
+            p += 3;
+        }
+    }
+    while (is_blank(*p)) p++;
+    if (*p != '\0') {
+        printf("usage: elo N (%d to %d, %d is full strength), elo off, or elo to show it\n", STRENGTH_FLOOR,
+               STRENGTH_TOP, STRENGTH_TOP);
+        return;
+    }
+    strength_elo = level;
+    if (strength_elo >= STRENGTH_TOP)
+        fputs("elo off\n", stdout);
+    else
+        printf("elo %d\n", strength_elo);
 }

@@ -4,6 +4,7 @@
 
 #include "shell/game.h"
 #include "shell/xboard.h"
+#include "shell/strength.h"
 
 namespace {
 
@@ -98,6 +99,8 @@ SearchResult search_for_game(const SearchLimits& limits) {
 SearchLimits game_move_limits(int64_t origin_ms) {
     SearchLimits limits = move_search_limits(max_depth, move_time_limits, origin_ms);
     limits.play_proven_mate = move_time_limits.budget_ms < NO_TIME_LIMIT && !depth_from_sd;
+    limits.lines = multi_pv;
+    limit_to_level(limits);
     return limits;
 }
 
@@ -109,7 +112,7 @@ void game_driver() {
         // one) and clearing the tables are part of it.
         const bool with_book = !pondered && (book_count > 0 || polyglot_count > 0);
         int64_t origin = with_book ? search_clock() : 0;
-        Move move = pondered ? result.move : game_book_move();
+        Move move = pondered ? result.move : level_plays_book() ? game_book_move() : NO_MOVE;
         Move reply = NO_MOVE;  // the opponent's answer the search expects
         if (pondered) {
             reply = expected_reply(result);

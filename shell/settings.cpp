@@ -12,4 +12,5 @@ int move_time_mode;
 int64_t move_time_ms = NO_TIME_LIMIT;
 int depth_from_sd;
 int post_thinking = 1;
+int multi_pv = 1;
 TimeLimits move_time_limits;

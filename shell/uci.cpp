@@ -8,12 +8,21 @@
 
 #include "shell/input.h"
 #include "shell/game.h"
+#include "shell/strength.h"
 
 bool uci_own_book;
 bool uci_book_due;
+int uci_multi_pv = 1;
 bool uci_ponder;
 
 namespace {
+
+// UCI_LimitStrength and UCI_Elo as the GUI set them; the level in force
+// (strength_elo) is UCI_Elo while the strength is limited, else the top.
+bool limit_strength_option;
+int elo_option = STRENGTH_TOP;
+
+void put_level_in_force() { strength_elo = limit_strength_option ? elo_option : STRENGTH_TOP; }
 
 // A line that ended the wait for `stop` and still has to run.
 char pending_line[INPUT_LINE_SIZE];
@@ -39,6 +48,9 @@ void print_identity() {
     fputs("option name Clear Hash type button\n", stdout);
     printf("option name BookFile type string default %s\n", book_file_argument ? book_file_argument : EMPTY_STRING);
     printf("option name BookDepth type spin default 0 min 0 max %d\n", BOOK_DEPTH_LIMIT);
+    printf("option name MultiPV type spin default 1 min 1 max %d\n", MULTI_PV_LIMIT);
+    fputs("option name UCI_LimitStrength type check default false\n", stdout);
+    printf("option name UCI_Elo type spin default %d min %d max %d\n", STRENGTH_TOP, STRENGTH_FLOOR, STRENGTH_TOP);
     fputs("uciok\n", stdout);
 }
 
@@ -110,6 +122,46 @@ void set_book_depth(std::string_view value) {
     putchar('\n');
 }
 
+void set_limit_strength(std::string_view value) {
+    if (same_word(value, "true") || same_word(value, "false")) {
+        limit_strength_option = same_word(value, "true");
+        put_level_in_force();
+        return;
+    }
+    fputs("info string UCI_LimitStrength takes true or false, not: ", stdout);
+    print_data(value);
+    putchar('\n');
+}
+
+// MultiPV: a number, held to 1..MULTI_PV_LIMIT.
+void set_multi_pv(std::string_view value) {
+    // The value ends its line, which goes on to its terminating zero.
+    const char* p = value.data();
+    int lines = 0;
+    if (!value.empty() && read_int(p, lines) && p == value.data() + value.size()) {
+        uci_multi_pv = lines < 1 ? 1 : lines > MULTI_PV_LIMIT ? MULTI_PV_LIMIT : lines;
+        return;
+    }
+    printf("info string MultiPV takes a number from 1 to %d, not: ", MULTI_PV_LIMIT);
+    print_data(value);
+    putchar('\n');
+}
+
+// A number outside the range is held at its nearer end.
+void set_elo(std::string_view value) {
+    // The value ends its line, which goes on to its terminating zero.
+    const char* p = value.data();
+    int elo = 0;
+    if (!value.empty() && read_int(p, elo) && p == value.data() + value.size()) {
+        elo_option = held_level(elo);
+        put_level_in_force();
+        return;
+    }
+    printf("info string UCI_Elo takes a number from %d to %d, not: ", STRENGTH_FLOOR, STRENGTH_TOP);
+    print_data(value);
+    putchar('\n');
+}
+
 // Clear Hash: the tables the next search starts from. A loaded book lives
 // in the slot table and stays.
 void clear_hash() {
@@ -145,6 +197,8 @@ void cmd_setoption(const char* args) {
         set_variant(value);
     } else if (same_word(name, "OwnBook")) {
         set_own_book(value);
+    } else if (same_word(name, "MultiPV")) {
+        set_multi_pv(value);
     } else if (same_word(name, "Ponder")) {
         set_check("Ponder", value, uci_ponder);
     } else if (same_word(name, "Clear Hash")) {
@@ -153,6 +207,10 @@ void cmd_setoption(const char* args) {
         set_book_file(value);
     } else if (same_word(name, "BookDepth")) {
         set_book_depth(value);
+    } else if (same_word(name, "UCI_LimitStrength")) {
+        set_limit_strength(value);
+    } else if (same_word(name, "UCI_Elo")) {
+        set_elo(value);
     } else {
         fputs("info string unknown option: ", stdout);
         print_data(name);
@@ -198,6 +256,10 @@ void start_uci_session() {
     uci_own_book = own_book_by_default();
     uci_ponder = false;
     uci_book_due = true;
+    limit_strength_option = false;
+    elo_option = STRENGTH_TOP;
+    put_level_in_force();
+    uci_multi_pv = 1;
     line_pending = false;
     reset_uci_position();
     putchar('\n');

@@ -70,6 +70,7 @@ void report_cut_line();
 // layer's book_file_name and book_depth (shell/game.h).
 extern bool uci_own_book;  // OwnBook: the books answer `go` while they can
 extern bool uci_book_due;  // the book is (re)read before the next search
+extern int uci_multi_pv;   // MultiPV: the lines every search reports, 1 to MULTI_PV_LIMIT
 extern bool uci_ponder;    // Ponder: the GUI may ponder; every best move names the reply expected
 
 // The position commands (shell/uci_position.cpp).
@@ -97,10 +98,16 @@ void load_book_if_due();
 // the program was not started with "-book" last.
 bool text_book_wanted();
 // The thinking line of UCI: "info depth D score cp S|mate N time T nodes N
-// nps R pv ...".
+// nps R pv ...", one for each line of an iteration with several, each with
+// "multipv K" after the depth. Once the search has run
+// UCI_DETAIL_MS, "seldepth S" follows the depth and "hashfull H" the nps.
 void print_uci_thinking(const Iteration& report);
+// "info depth D currmove M currmovenumber K" as the root starts each move,
+// once the search has run UCI_DETAIL_MS.
+void print_uci_root_move(const RootMoveReport& report);
+constexpr int64_t UCI_DETAIL_MS = 1000;
 // The hooks of a UCI search: its info lines and its listener.
-constexpr SearchHooks UCI_SEARCH_HOOKS = {print_uci_thinking, listen_to_uci, nullptr};
+constexpr SearchHooks UCI_SEARCH_HOOKS = {print_uci_thinking, listen_to_uci, nullptr, print_uci_root_move};
 // The hooks `go` searches with: UCI_SEARCH_HOOKS, unless a test puts its
 // own in.
 extern SearchHooks uci_search_hooks;

@@ -1,6 +1,7 @@
 // `go` and `stop`: the book or a search, the limits of the search, its
 // "info" lines, the listener that runs beside it, and the wait for `stop`
 // after `go infinite`.
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -8,20 +9,24 @@
 
 #include "shell/game.h"
 #include "shell/input.h"
+#include "shell/strength.h"
 #include "shell/uci.h"
 
 namespace {
 
 // The numbers `go` may carry, by the word before each.
-enum GoNumber { WTIME, BTIME, WINC, BINC, MOVESTOGO, MOVETIME, DEPTH, NODES, GO_NUMBERS };
+enum GoNumber { WTIME, BTIME, WINC, BINC, MOVESTOGO, MOVETIME, DEPTH, NODES, MATE, GO_NUMBERS };
 constexpr const char* GO_NUMBER_WORDS[GO_NUMBERS] = {
-    "wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes",
+    "wtime", "btime", "winc", "binc", "movestogo", "movetime", "depth", "nodes", "mate",
 };
 
 struct GoLimits {
     int value[GO_NUMBERS];  // milliseconds, moves, plies or nodes
     bool given[GO_NUMBERS];
     bool infinite;
+    bool searchmoves;       // `searchmoves` came, with legal moves after it or none
+    int chosen_count;       // the legal moves it named, each once
+    Move chosen[CHOSEN_MOVES_LIMIT];
     bool ponder;  // `go ponder`: no time limit until `ponderhit`
 };
 
@@ -40,11 +45,38 @@ void report_word(const char* what, std::string_view word) {
     putchar('\n');
 }
 
+// The moves after `searchmoves`, up to the next word of `go`: legal ones
+// are kept, others reported.
+void read_search_move(GoLimits& limits, std::string_view word) {
+    const Move move = parse_uci_move(word);
+    if (move == NO_MOVE) {
+        report_word("searchmoves: not a legal move", word);
+        return;
+    }
+    const Move* const begin = limits.chosen;
+    const Move* const end = begin + limits.chosen_count;
+    if (std::find(begin, end, move) == end && limits.chosen_count < CHOSEN_MOVES_LIMIT)
+        limits.chosen[limits.chosen_count++] = move;
+}
+
 // Reads the words of `go`; words it does not know are reported and passed
-// over (searchmoves and mate are not supported).
+// over.
 GoLimits read_go(const char* p) {
     GoLimits limits = {};
+    bool in_move_list = false;
     for (std::string_view word = next_word(p); !word.empty(); word = next_word(p)) {
+        int number = 0;
+        while (number < GO_NUMBERS && word != GO_NUMBER_WORDS[number]) number++;
+        const bool keyword = number < GO_NUMBERS || word == "infinite" || word == "ponder" || word == "searchmoves";
+        if (!keyword && in_move_list) {
+            read_search_move(limits, word);
+            continue;
+        }
+        in_move_list = false;
+        if (word == "searchmoves") {
+            limits.searchmoves = in_move_list = true;
+            continue;
+        }
         if (word == "infinite") {
             limits.infinite = true;
             continue;
@@ -53,8 +85,6 @@ GoLimits read_go(const char* p) {
             limits.ponder = true;
             continue;
         }
-        int number = 0;
-        while (number < GO_NUMBERS && word != GO_NUMBER_WORDS[number]) number++;
         if (number == GO_NUMBERS) {
             report_word("ignored", word);
         } else if (read_int(p, limits.value[number])) {
@@ -64,6 +94,20 @@ GoLimits read_go(const char* p) {
         }
     }
     return limits;
+}
+
+// The root moves and lines of the search, and the mate it looks for.
+void choose_root(const GoLimits& go, SearchLimits& limits) {
+    limits.lines = uci_multi_pv;
+    if (go.given[MATE]) limits.mate = go.value[MATE] < 1 ? 1 : go.value[MATE];
+    if (!go.searchmoves) return;
+    if (go.chosen_count == 0) {
+        fputs("info string go: searchmoves names no legal move: every move is searched\n", stdout);
+        return;
+    }
+    limits.only_chosen = true;
+    limits.chosen_count = go.chosen_count;
+    std::copy(go.chosen, go.chosen + go.chosen_count, limits.chosen);
 }
 
 // A time per move when it was given, else the clock of the side to move
@@ -88,7 +132,7 @@ int depth_limit(const GoLimits& limits) {
 // is wanted, in the text book; the candidates go out as
 // "info string book: ...".
 Move book_move() {
-    if (!uci_own_book || !within_book_depth()) return NO_MOVE;
+    if (!uci_own_book || !within_book_depth() || !level_plays_book()) return NO_MOVE;
     const bool from_bin_book = polyglot_has_move();
     if (!from_bin_book && (!book_enabled || !text_book_wanted() || !book_has_move())) return NO_MOVE;
     fputs("info string ", stdout);
@@ -119,6 +163,10 @@ Move search(const GoLimits& go, int64_t origin) {
     // depth` searches to its depth.
     const bool timed = go.given[MOVETIME] || go.given[WTIME + side_to_move()];
     limits.play_proven_mate = timed && !go.infinite && !go.given[DEPTH];
+    choose_root(go, limits);
+    // A level below full strength plays as its player would; an infinite
+    // go is an analysis and sees what full strength sees.
+    if (!go.infinite) limit_to_level(limits);
     hit_limits = limits;
     limits.ponder = go.ponder;
     searching = true;
@@ -190,12 +238,33 @@ SearchHooks uci_search_hooks = UCI_SEARCH_HOOKS;
 
 void print_uci_thinking(const Iteration& report) {
     info_printed = true;
-    printf("info depth %d score ", report.depth);
-    print_score(report.score);
     const int64_t elapsed_ms = report.elapsed_ms;
+    const bool detailed = elapsed_ms >= UCI_DETAIL_MS;
     const long long nps = (long long)report.nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
-    printf(" time %lld nodes %u nps %lld pv", (long long)elapsed_ms, report.nodes, nps);
-    print_variation(report.best_move, report.pv);
+    const int permille = detailed ? hash_permille() : 0;
+    const int count = report.line_count > 0 ? report.line_count : 1;
+    for (int k = 0; k < count; k++) {
+        printf("info depth %d", report.depth);
+        if (detailed) printf(" seldepth %d", report.seldepth);
+        if (report.line_count > 0) printf(" multipv %d", k + 1);
+        fputs(" score ", stdout);
+        print_score(report.line_count > 0 ? report.lines[k].score : report.score);
+        printf(" time %lld nodes %u nps %lld", (long long)elapsed_ms, report.nodes, nps);
+        if (detailed) printf(" hashfull %d", permille);
+        fputs(" pv", stdout);
+        if (report.line_count > 0)
+            print_variation(report.lines[k].move, report.lines[k].pv);
+        else
+            print_variation(report.best_move, report.pv);
+        putchar('\n');
+    }
+}
+
+void print_uci_root_move(const RootMoveReport& report) {
+    if (report.elapsed_ms < UCI_DETAIL_MS) return;
+    printf("info depth %d currmove ", report.depth);
+    print_uci_move(report.move);
+    printf(" currmovenumber %d", report.number);
     putchar('\n');
 }
 
@@ -229,19 +298,26 @@ void uci_go(const char* args) {
     if (best == NO_MOVE) best = search(limits, origin);
     if (waits_for_gui()) wait_for_stop();
     infinite_go = ponder_go = false;
-    fputs("bestmove ", stdout);
+    // The line goes out in one piece: a GUI that reads what has arrived
+    // must not take "bestmove e2" for the move.
+    char line[sizeof "bestmove  ponder \n" + 2 * UCI_MOVE_TEXT_SIZE] = "bestmove ";
+    char* end = line + std::strlen(line);
     if (best == NO_MOVE) {
-        fputs("0000", stdout);
+        std::strcpy(end, "0000");
     } else {
-        print_uci_move(best);
+        write_uci_move(best, end);
         if (expected_reply != NO_MOVE && (uci_ponder || ponder_asked)) {
-            fputs(" ponder ", stdout);
+            end += std::strlen(end);
+            std::strcpy(end, " ponder ");
+            end += std::strlen(end);
             make_move(best);
-            print_uci_move(expected_reply);
+            write_uci_move(expected_reply, end);
             unmake_move();
         }
     }
-    putchar('\n');
+    end += std::strlen(end);
+    *end++ = '\n';
+    fwrite(line, 1, size_t(end - line), stdout);
 }
 
 void uci_ponderhit(const char*) {

@@ -6,6 +6,7 @@
 
 #include "shell/console.h"
 #include "shell/game.h"
+#include "shell/strength.h"
 #include "shell/xboard.h"
 
 namespace {
@@ -14,7 +15,8 @@ constexpr int SEARCH_DEPTH_UNDER_CLOCK = 32;
 
 bool line_is(const char* line, const char* text) { return std::strcmp(line, text) == 0; }
 
-// The features after the engine's name and its variants.
+// The features after the engine's name and its variants; the Elo option
+// and done=1 follow them.
 constexpr const char* LATER_FEATURES[] = {
     "feature random=0\n",
     "feature setboard=1\n",
@@ -22,6 +24,7 @@ constexpr const char* LATER_FEATURES[] = {
     "feature pause=0\n",
     "feature reuse=0\n",
     "feature memory=0\n",
+    "feature exclude=1\n",
     "feature done=1\n",
 };
 
@@ -34,7 +37,20 @@ int xboard_score(int score) {
     return score > 0 ? XBOARD_MATE + mate_in_moves(score) : -XBOARD_MATE - mate_in_moves(score);
 }
 
-void print_xboard_thinking(const Iteration& report) { print_thinking_line(report, xboard_score(report.score)); }
+void print_xboard_thinking(const Iteration& report) {
+    if (report.line_count == 0) {
+        print_thinking_line(report, xboard_score(report.score));
+        return;
+    }
+    // One line for each, best first; the last one is left as the last
+    // line of a search is.
+    for (int k = 0; k < report.line_count; k++) {
+        const SearchLine& line = report.lines[k];
+        print_thinking_line({report.depth, line.score, report.elapsed_ms, report.nodes, line.move, line.pv,
+                             report.last && k == report.line_count - 1},
+                            xboard_score(line.score));
+    }
+}
 
 // The console's prompt has no line end: the protocol's lines start on a
 // line of their own.
@@ -158,6 +174,33 @@ void cmd_rejected(const char* line) {
 void cmd_move_now(const char*) {}
 
 void cmd_nothing(const char*) {}
+
+namespace {
+
+// The text after the command word, without blanks around it: a move or
+// "all".
+void act_on_moves(const char* line, void (*on_move)(const char*), void (*on_all)()) {
+    char text[LINE_BUFFER_SIZE];
+    const char* p = line;
+    while (is_blank(*p)) p++;
+    while (*p != '\0' && !is_blank(*p)) p++;
+    while (is_blank(*p)) p++;
+    size_t length = std::strlen(p);
+    while (length > 0 && is_blank(p[length - 1])) length--;
+    if (length >= sizeof text) length = sizeof text - 1;
+    std::memcpy(text, p, length);
+    text[length] = '\0';
+    if (std::strcmp(text, "all") == 0)
+        on_all();
+    else
+        on_move(text);
+}
+
+}  // namespace
+
+void cmd_exclude(const char* line) { act_on_moves(line, exclude_move, exclude_all_moves); }
+
+void cmd_include(const char* line) { act_on_moves(line, include_move, include_all_moves); }
 
 bool ponder_on;
 

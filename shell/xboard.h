@@ -32,6 +32,10 @@ void cmd_accepted(const char* line);
 void cmd_rejected(const char* line);
 void cmd_move_now(const char* line);
 void cmd_nothing(const char* line);
+// "exclude MOVE", "exclude all", "include MOVE", "include all": the root
+// moves an analysis leaves out, until the position changes.
+void cmd_exclude(const char* line);
+void cmd_include(const char* line);
 void cmd_hard(const char* line);
 void cmd_easy(const char* line);
 
@@ -127,6 +131,13 @@ void listen_while_analyzing();
 // `exit` leaves analysis mode with the computer playing no side.
 
 extern bool analysis_mode;  // between `analyze` and `exit`, protocol mode only
+
+// The root moves of the current position that analyses leave out; a
+// change of the list starts the analysis of the position again.
+void exclude_move(const char* text);
+void include_move(const char* text);
+void exclude_all_moves();
+void include_all_moves();
 
 // `analyze` under a GUI.
 void start_analysis();

@@ -1,4 +1,5 @@
 // Analysis mode under xboard.
+#include <algorithm>
 #include <cstdio>
 
 #include "shell/console.h"
@@ -19,17 +20,78 @@ bool analysis_finished;
 uint32_t finished_hash;
 int finished_ply, finished_knightmate;
 
+// The moves an analysis leaves out. Excluding, listed moves are left out
+// (none listed: every move is searched); after `exclude all` the listed
+// moves are the only ones searched. The list belongs to the position it
+// was made in (position_hash, ply and variant), and is emptied once an
+// analysis starts on another.
+bool listing_included;
+int listed_count;
+Move listed_moves[CHOSEN_MOVES_LIMIT];
+uint32_t listed_hash;
+int listed_ply, listed_knightmate;
+
+bool listed_here() { return listed_hash == position_hash() && listed_ply == ply && listed_knightmate == knightmate; }
+
+void start_list(bool included) {
+    listing_included = included;
+    listed_count = 0;
+    listed_hash = position_hash();
+    listed_ply = ply;
+    listed_knightmate = knightmate;
+}
+
+// Makes the move included or excluded, after emptying a list made in
+// another position: it joins the list in force, or leaves it when the list
+// holds the other kind. A move that is no legal move here is reported.
+void list_move(const char* text, bool included) {
+    int consumed = 0;
+    const Move move = parse_move(text, &consumed);
+    if (move == NO_MOVE || text[consumed] != '\0') {
+        printf("Error (no legal move): %s\n", text);
+        return;
+    }
+    if (!listed_here()) start_list(false);
+    const bool add = listing_included == included;
+    Move* const end = listed_moves + listed_count;
+    Move* const found = std::find(listed_moves, end, move);
+    if (add && found == end && listed_count < CHOSEN_MOVES_LIMIT) listed_moves[listed_count++] = move;
+    if (!add && found != end) *found = listed_moves[--listed_count];
+    analysis_finished = false;
+}
+
+// Holds the limits to the moves the list leaves in.
+void choose_root_moves(SearchLimits& limits) {
+    if (!listed_here()) start_list(false);
+    if (!listing_included && listed_count == 0) return;
+    limits.only_chosen = true;
+    if (listing_included) {
+        limits.chosen_count = listed_count;
+        std::copy(listed_moves, listed_moves + listed_count, limits.chosen);
+        return;
+    }
+    const int mark = move_top;
+    generate_moves(0);
+    limits.chosen_count = 0;
+    for (int i = mark; i < move_top && limits.chosen_count < CHOSEN_MOVES_LIMIT; i++) {
+        const Move move = move_stack[i].move;
+        if (std::find(listed_moves, listed_moves + listed_count, move) == listed_moves + listed_count)
+            limits.chosen[limits.chosen_count++] = move;
+    }
+    move_top = mark;
+}
+
 bool already_analysed() {
     return analysis_finished && finished_hash == position_hash() && finished_ply == ply &&
            finished_knightmate == knightmate;
 }
 
-// Every completed iteration of an analysis is one whole thinking line, and
-// none is printed without post.
+// Every completed iteration of an analysis is one whole thinking line for
+// each of its lines, and none is printed without post.
 void print_analysis_line(const Iteration& report) {
     if (!post_thinking) return;
     print_xboard_thinking({report.depth, report.score, report.elapsed_ms, report.nodes, report.best_move, report.pv,
-                           false});
+                           false, report.seldepth, report.lines, report.line_count});
 }
 
 constexpr SearchHooks ANALYSIS_HOOKS = {print_analysis_line, listen_while_analyzing, nullptr};
@@ -42,6 +104,8 @@ void analyze_position(int depth) {
     limits.depth = depth;
     limits.budget_ms = limits.hard_ms = ANALYSIS_TIME;
     limits.analysis = true;
+    limits.lines = multi_pv;
+    choose_root_moves(limits);
     const SearchResult result = run_search(limits, ANALYSIS_HOOKS);
     analysis_finished = result.end != END_ABANDONED;
     finished_hash = position_hash();
@@ -50,6 +114,20 @@ void analyze_position(int depth) {
 }
 
 }  // namespace
+
+void exclude_move(const char* text) { list_move(text, false); }
+
+void include_move(const char* text) { list_move(text, true); }
+
+void exclude_all_moves() {
+    start_list(true);
+    analysis_finished = false;
+}
+
+void include_all_moves() {
+    start_list(false);
+    analysis_finished = false;
+}
 
 void start_analysis() {
     analysis_mode = true;

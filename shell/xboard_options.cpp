@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "shell/game.h"
+#include "shell/strength.h"
 #include "shell/xboard.h"
 
 namespace {
@@ -37,10 +38,35 @@ bool set_book_depth(const char* value) {
     return true;
 }
 
+void print_multi_pv() { printf("-spin %d 1 %d", multi_pv, MULTI_PV_LIMIT); }
+
+// Values outside 1..MULTI_PV_LIMIT are held to it, as GUIs expect of a spin.
+bool set_multi_pv(const char* value) {
+    const char* p = value;
+    int lines = 0;
+    if (!read_int(p, lines) || *p != '\0') return false;
+    multi_pv = lines < 1 ? 1 : lines > MULTI_PV_LIMIT ? MULTI_PV_LIMIT : lines;
+    return true;
+}
+
+// The level in force is the value the GUI shows; full strength is the top.
+void print_elo() { printf("-spin %d %d %d", strength_elo, STRENGTH_FLOOR, STRENGTH_TOP); }
+
+// Levels outside the range are held to it.
+bool set_elo(const char* value) {
+    const char* p = value;
+    int elo = 0;
+    if (!read_int(p, elo) || *p != '\0') return false;
+    strength_elo = held_level(elo);
+    return true;
+}
+
 // clang-format off
 constexpr XboardOption XBOARD_OPTIONS[] = {
     {"BookFile",  print_book_file,  set_book_file},
     {"BookDepth", print_book_depth, set_book_depth},
+    {"MultiPV",   print_multi_pv,   set_multi_pv},
+    {"Elo",       print_elo,        set_elo},
 };
 // clang-format on
 

@@ -13,6 +13,7 @@ inline void reset_start_settings() {
     max_depth = START_MAX_DEPTH;
     move_time_limits.budget_ms = NO_TIME_LIMIT;
     post_thinking = 1;
+    multi_pv = 1;
     ponder_on = false;
     uci_ponder = false;
     computer_side[0] = computer_side[1] = 0;

@@ -5,8 +5,10 @@
 
 Scripted engines (tests/fixtures/fake_uci_engine.py) show each kind of
 ending and fault: a mate, a threefold repetition, the ply limit, an
-illegal move, a crash, a time forfeit and a line that is no UCI; a last
-match of Ostrel against itself must have none. The runner's oracle is
+illegal move, a crash, a time forfeit and a line that is no UCI; with
+--ponder, ponder searches that are hit, missed, answered too early or
+named an illegal reply. Last matches of Ostrel against itself, one of them
+pondering, must have no fault. The runner's oracle is
 Fairy-Stockfish; without it the test has nothing to run against and says
 so.
 """
@@ -65,6 +67,37 @@ def main():
 
     out = match(source, f"{fake} silent", f"{fake} script {shuffle}", "--games", "1", "--tc", "0.3+0")
     expect(out, "engine: wins 0, draws 0, losses 1", "engine: illegal moves 0, time forfeits 1,")
+
+    # Pondering: the engine names the reply it expects. The opponent plays
+    # it (every ponder search is hit: the engine's last hit ends the game
+    # before its move), plays another (each is stopped and the real
+    # position searched), or leaves the named reply illegal.
+    hits = (f"{fake} ponder {shuffle}", f"{fake} script {shuffle}")
+    out = match(source, *hits, "--games", "2", "--ponder")
+    expect(out, "engine: ponder searches 7, hits 7 (100%), move time after a hit ",
+           " (6 moves), after a miss - (no moves)", "opponent: does not ponder",
+           "engine: illegal moves 0, time forfeits 0, crashes 0, protocol errors 0")
+    out = match(source, *hits, "--games", "1")
+    expect(out, "engine: wins 0, draws 1, losses 0", "engine: illegal moves 0, time forfeits 0, crashes 0, "
+           "protocol errors 0\nopponent:")
+    if "ponder searches" in out:
+        raise AssertionError(f"pondering without --ponder:\n{out}")
+    out = match(source, f"{fake} ponder g1f3 h7h6 f3g1 h7h6", f"{fake} script x g8f6 x f6g8", "--games", "1",
+                "--ponder")
+    expect(out, "8 plies, threefold repetition", "engine: ponder searches 4, hits 0 (0%), ",
+           "after a miss ", " (3 moves)", "engine: illegal moves 0, time forfeits 0, crashes 0, protocol errors 0")
+    out = match(source, f"{fake} ponder {shuffle}", f"{fake} script x b8c6 x c6b8", "--games", "1", "--ponder")
+    expect(out, "8 plies, threefold repetition", "engine: ponder searches 2, hits 0 (0%)",
+           "engine: illegal moves 0, time forfeits 0, crashes 0, protocol errors 1")
+    out = match(source, f"{fake} eager {shuffle}", f"{fake} script {shuffle}", "--games", "1", "--ponder")
+    expect(out, "8 plies, threefold repetition", "engine: ponder searches 4, hits 4 (100%)",
+           "engine: illegal moves 0, time forfeits 0, crashes 0, protocol errors 1")
+
+    out = match(source, binary, binary, "--games", "2", "--ponder", "--engine-go", "depth 3",
+                "--opponent-go", "depth 2", "--max-plies", "30")
+    expect(out, "engine: illegal moves 0, time forfeits 0, crashes 0, protocol errors 0",
+           "opponent: illegal moves 0, time forfeits 0, crashes 0, protocol errors 0",
+           "engine: ponder searches ", "opponent: ponder searches ")
 
     out = match(source, binary, binary, "--games", "2", "--engine-go", "depth 1", "--opponent-go", "depth 2",
                 "--variant", "knightmate", "--max-plies", "40")

@@ -4,8 +4,8 @@ for a change of output made on purpose; review the diff before committing.
 
     tests/update_transcript.py BUILD_DIR NAME...
 
-In a case that masks them, the elapsed centiseconds of every thinking line
-become @CS@ again. Where
+In a case that masks them, the elapsed centiseconds of every thinking line,
+and the time and speed of every UCI info line, become @CS@ again. Where
 the old expected output masked output that depends on timing (@N@, @MOVE@,
 @THINKING@), that part of it is kept as it was. The case is run once more
 against the new expected output, and a case that then fails is left as it
@@ -37,7 +37,11 @@ def actual_output(build, case):
         return open(f.name, "rb").read().split(b"\n")
 
 
+UCI_INFO = re.compile(rb"^(info depth \d+ .*?) time \d+ nodes (\d+) nps \d+")
+
+
 def masked(line):
+    line = UCI_INFO.sub(rb"\1 time @CS@ nodes \2 nps @CS@", line)
     return THINKING.sub(rb"\1@CS@\3", line)
 
 

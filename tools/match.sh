@@ -355,9 +355,9 @@ done
 echo "ostrel: wins $wins, draws $draws, losses $losses, unfinished $unfinished"
 echo "ostrel: illegal moves $illegal, time forfeits $time_loss, crashes $crash, protocol errors $protocol, hangs $hang"
 echo "$opponent: illegal moves $opp_illegal, time forfeits $opp_time, crashes $opp_crash"
-# Ostrel's move times against its budgets and its deepest iteration, from
-# the debug logs; the line of every game goes to DIR/move-times.txt.
+# Ostrel's move times against its budgets and its deepest iteration, and
+# its ponder hits, from the debug logs; the line of every game goes to DIR/move-times.txt.
 if command -v python3 >/dev/null; then
     python3 "$repo/tools/move_times.py" "$out" > "$out/move-times.txt"
-    tail -n 1 "$out/move-times.txt" | sed 's/^/ostrel /'
+    grep -E '^(move times|pondering):' "$out/move-times.txt" | sed 's/^/ostrel /'
 fi

@@ -19,6 +19,13 @@ counted as hard-limit moves. The output is one line per game and a summary
 line with the average and the longest move time, each against its budget,
 the moves that took longer than their budget (hard-limit moves apart), and
 the deepest iteration Ostrel completed.
+
+When Ostrel ponders (XBoard's -ponder), a move is pondered if thinking
+lines came between Ostrel's previous move and the opponent's. It is a hit
+if the search went on after the opponent's move (no line of depth 1 came
+after it) and a miss otherwise; the summary gives the hit rate and the
+average move time after a hit and after a miss. A miss answered by a
+single legal reply, which prints no line, counts as a hit.
 """
 import glob
 import os
@@ -60,8 +67,9 @@ def level_numbers(text):
 
 
 def game_moves(log, side):
-    """(ms, budget, depth, kind, hard) of each of Ostrel's moves; kind is
-    'search', 'book' or 'forced'; hard: the hard limit ended the search."""
+    """(ms, budget, depth, kind, hard, ponder) of each of Ostrel's moves;
+    kind is 'search', 'book' or 'forced'; hard: the hard limit ended the
+    search; ponder is 'hit', 'miss' or '' (not pondered)."""
     moves = []
     mode = "clock"
     move_ms = 0
@@ -73,6 +81,9 @@ def game_moves(log, side):
     made = 0
     depth_limit = DEFAULT_DEPTH
     variation = False  # the last thinking line had a variation
+    ponder_depth = 0   # the deepest thinking line on the opponent's time
+    pondered = False   # thinking lines came on the opponent's time before this move
+    restarted = False  # a line of depth 1 came after the opponent's move
     with open(log, "rb") as f:
         for raw in f:
             m = LINE.match(raw.decode("latin-1").rstrip("\r\n"))
@@ -91,15 +102,20 @@ def game_moves(log, side):
                     clock_ms = int(text.split()[1]) * 10
                 elif text == "go" or MOVE.match(text):
                     turn, depth, book = stamp, 0, False
+                    pondered, restarted = ponder_depth > 0, False
                 if text.startswith("new"):
                     depth_limit = DEFAULT_DEPTH
                 if text.startswith("new") or text.startswith("force") or text.startswith("result"):
-                    turn = None
+                    turn, ponder_depth = None, 0
                 continue
             text = text.replace("ostrel> ", "")
             t = THINKING.match(text)
             if t:
+                if turn is None:
+                    ponder_depth = max(ponder_depth, int(t.group(1)))
+                    continue
                 depth = max(depth, int(t.group(1)))
+                restarted = restarted or int(t.group(1)) == 1
                 variation = t.group(2).strip() != ""
             elif text.startswith("book:"):
                 book = True
@@ -111,11 +127,14 @@ def game_moves(log, side):
                 else:
                     to_go = mps - made % mps if mps > 0 else 0
                     budget = clock_budget(clock_ms, inc, to_go)
+                ponder = ("miss" if restarted or book else "hit") if pondered else ""
+                if ponder == "hit":
+                    depth = max(depth, ponder_depth)
                 kind = "book" if book else ("search" if depth > 0 else "forced")
                 hard = kind == "search" and variation and depth < depth_limit
-                moves.append((stamp - turn, budget, depth, kind, hard))
+                moves.append((stamp - turn, budget, depth, kind, hard, ponder))
                 made += 1
-                turn = None
+                turn, ponder_depth = None, 0
     return moves
 
 
@@ -167,6 +186,13 @@ def main():
           f"most of its budget {describe(worst[0], worst[1])}; ended by the hard limit {hard_text}; "
           f"over the budget otherwise {over}; "
           f"deepest iteration {max(m[2] for m in searched)}")
+    hits = [m[0] for m in everything if m[5] == "hit"]
+    misses = [m[0] for m in everything if m[5] == "miss"]
+    if hits or misses:
+        average = lambda times: f"{sum(times) / len(times) / 1000:.2f} s" if times else "-"
+        print(f"pondering: {len(hits) + len(misses)} pondered moves, hits {len(hits)} "
+              f"({100 * len(hits) / (len(hits) + len(misses)):.0f}%), average move time after a hit "
+              f"{average(hits)}, after a miss {average(misses)}")
 
 
 if __name__ == "__main__":

@@ -4,8 +4,8 @@
     tools/uci_match.py --engine CMD --opponent CMD [--variant VARIANT]
         [--games N] [--jobs J] [--tc BASE+INC] [--engine-go ARGS]
         [--opponent-go ARGS] [--engine-option NAME=VALUE]...
-        [--opponent-option NAME=VALUE]... [--oracle CMD] [--max-plies N]
-        [--out DIR]
+        [--opponent-option NAME=VALUE]... [--ponder] [--oracle CMD]
+        [--max-plies N] [--out DIR]
 
 The first engine (--engine) has White in the odd games and Black in the
 even ones. Each game starts both engines afresh and a third process, the
@@ -16,6 +16,16 @@ not among them loses the game for its side; so does a side that runs out of
 time (--tc, in seconds, for a side searched with the clock), dies, or does
 not answer. A side whose --*-go ARGS are given (for example "nodes 20000")
 is sent "go ARGS" instead of the clock and is only watched for hangs.
+
+With --ponder, a side whose engine offers the Ponder option is told so
+("setoption name Ponder value true") and thinks on its opponent's time, as
+a GUI has it: after its "bestmove X ponder Y" it gets the position after
+X and Y and "go ponder" with the clocks of that moment (or "go ponder
+ARGS"), while the opponent thinks. If the opponent plays Y it is sent
+"ponderhit" and its clock runs from then; otherwise "stop", its bestmove
+is read and dropped, and the real position and "go" follow. Its clock does
+not run while it ponders. A ponder move that is not legal, and a bestmove
+before "ponderhit" or "stop", are protocol errors.
 
 The game ends by mate or stalemate (the oracle has no legal move), by a
 threefold repetition of the FEN's first four fields, by 100 plies without a
@@ -28,7 +38,10 @@ command or option), counts as a protocol error of that engine.
 Prints one line per game and then the first engine's wins, draws and
 losses and, for both, illegal moves, time forfeits, crashes (a process that
 died or hung) and protocol errors. DIR/game-NN.txt holds each game's moves
-and DIR/game-NN.log the exchange with both engines.
+and DIR/game-NN.log the exchange with both engines. With --ponder it also
+prints, for each side that pondered, its ponder searches, how many were
+hit, and its average move time after a hit (from "ponderhit" to
+"bestmove") and after a miss (from "go" to "bestmove").
 """
 import argparse
 import collections
@@ -44,6 +57,7 @@ import threading
 import time
 
 HANG_SECONDS = 60.0  # a search without a clock that takes longer has hung
+STOP_SECONDS = 10.0  # a ponder search that takes longer to answer "stop" has hung
 TIME_GRACE = 0.05    # seconds of overhead a clock allows per move (pipes, scheduling)
 UCI_LINE = re.compile(r"^(id |option |uciok$|readyok$|info |bestmove )")
 CONFUSED = re.compile(r"^info string .*(bad position|unknown command|unknown option|unknown variant|ignored)")
@@ -63,6 +77,7 @@ class Engine:
         self.log = log
         self.protocol_errors = []
         self.handshaken = False
+        self.options = set()  # the names of the options it offers, in lower case
         self.process = subprocess.Popen(shlex.split(command), stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                         stderr=subprocess.DEVNULL, cwd=cwd, text=True, bufsize=1,
                                         errors="replace")
@@ -82,6 +97,16 @@ class Engine:
         except (BrokenPipeError, OSError):
             raise EngineFailure("crash", f"{self.label}: cannot write to the engine")
 
+    def _take(self, line):
+        if line is None:
+            raise EngineFailure("crash", f"{self.label}: the engine ended (status {self.process.poll()})")
+        self.log.append(f"{self.label} > {line}")
+        if self.handshaken and (not UCI_LINE.match(line) or CONFUSED.match(line)):
+            self.protocol_errors.append(line)
+        offered = re.match(r"^option name (.+?) type ", line)
+        if offered:
+            self.options.add(offered.group(1).lower())
+
     def read_until(self, done, timeout):
         """Reads lines until done(line); returns that line."""
         deadline = time.monotonic() + timeout
@@ -91,23 +116,38 @@ class Engine:
                 line = self.lines.get(timeout=max(left, 0.0))
             except queue.Empty:
                 raise EngineFailure("time", f"{self.label}: no answer within {timeout:.2f} s")
-            if line is None:
-                raise EngineFailure("crash", f"{self.label}: the engine ended (status {self.process.poll()})")
-            self.log.append(f"{self.label} > {line}")
-            if self.handshaken and (not UCI_LINE.match(line) or CONFUSED.match(line)):
-                self.protocol_errors.append(line)
+            self._take(line)
             if done(line):
                 return line
 
-    def start(self, options):
+    def bestmove_so_far(self):
+        """Reads the lines already sent without waiting; returns the first
+        bestmove among them, or None."""
+        found = None
+        while True:
+            try:
+                line = self.lines.get_nowait()
+            except queue.Empty:
+                return found
+            self._take(line)
+            if found is None and line.startswith("bestmove"):
+                found = line
+
+    def start(self, options, ponder=False):
+        """The handshake; with ponder, an engine that offers the Ponder
+        option is told that it will ponder. Returns whether it will."""
         self.send("uci")
         self.read_until(lambda line: line == "uciok", HANG_SECONDS)
         self.handshaken = True
+        ponder = ponder and "ponder" in self.options
+        if ponder and not any(name.lower() == "ponder" for name, _ in options):
+            options = options + [("Ponder", "true")]
         for name, value in options:
             self.send(f"setoption name {name} value {value}")
         self.ready()
         self.send("ucinewgame")
         self.ready()
+        return ponder
 
     def ready(self):
         self.send("isready")
@@ -155,6 +195,45 @@ class Side:
         self.engine = engine
         self.go_args = go_args
         self.clock = base
+        self.ponders = False    # it thinks on the opponent's time
+        self.expected = None    # the reply its last bestmove named
+        self.pondered = None    # the reply its running ponder search expects
+        self.early = None       # a bestmove it sent before ponderhit or stop
+        self.hit_at = None      # when ponderhit was sent: its move is being searched
+        self.missed = False     # its coming search follows a ponder search that missed
+        self.stats = {"ponders": 0, "hits": 0, "hit_times": [], "miss_times": []}
+
+    def go_words(self, white, black, increment):
+        if self.go_args:
+            return self.go_args
+        ms = lambda s: max(int(s * 1000), 0)
+        return (f"wtime {ms(white.clock)} btime {ms(black.clock)} "
+                f"winc {ms(increment)} binc {ms(increment)}")
+
+    def start_ponder(self, moves, reply, white, black, increment):
+        """Thinks on the position after moves and the expected reply."""
+        self.engine.send(position_command(moves + [reply]))
+        self.engine.send("go ponder " + self.go_words(white, black, increment))
+        self.pondered = reply
+        self.stats["ponders"] += 1
+
+    def end_ponder(self, move):
+        """The opponent played move: the running ponder search goes on as
+        this side's search, or is stopped and its bestmove dropped."""
+        self.early = self.engine.bestmove_so_far()
+        if self.early:
+            self.engine.protocol_errors.append(f"(before ponderhit or stop) {self.early}")
+        if move == self.pondered:
+            self.engine.send("ponderhit")
+            self.hit_at = time.monotonic()
+            self.stats["hits"] += 1
+        else:
+            self.engine.send("stop")
+            if not self.early:
+                self.engine.read_until(lambda text: text.startswith("bestmove"), STOP_SECONDS)
+            self.early = None
+            self.missed = True
+        self.pondered = None
 
 
 def parse_options(items):
@@ -186,7 +265,7 @@ def play_game(number, args):
             started.append(engine)
             roles[role] = Side(engine, go_args, base)
             try:
-                engine.start(variant + options)
+                roles[role].ponders = engine.start(variant + options, args.ponder)
             except EngineFailure as failure:
                 faults[role].append("crash")
                 raise failure
@@ -217,28 +296,48 @@ def play_game(number, args):
                 break
 
             role = "engine" if white_to_move == engine_white else "opponent"
-            side = roles[role]
+            other_role = "opponent" if role == "engine" else "engine"
+            side, other = roles[role], roles[other_role]
             white, black = (roles["engine"], roles["opponent"]) if engine_white else (roles["opponent"], roles["engine"])
-            side.engine.send(position_command(moves))
-            if side.go_args:
-                side.engine.send("go " + side.go_args)
-                timeout = HANG_SECONDS
-            else:
-                ms = lambda s: max(int(s * 1000), 0)
-                side.engine.send(f"go wtime {ms(white.clock)} btime {ms(black.clock)} "
-                                 f"winc {ms(increment)} binc {ms(increment)}")
-                timeout = side.clock + TIME_GRACE
+            if other.expected is not None:
+                reply, other.expected = other.expected, None
+                if reply in legal:
+                    try:
+                        other.start_ponder(moves, reply, white, black, increment)
+                    except EngineFailure as failure:
+                        faults[other_role].append("crash")
+                        result = "1-0" if white_to_move else "0-1"
+                        reason = str(failure)
+                        break
+                else:
+                    other.engine.protocol_errors.append(f"(ponder move not legal) {reply}")
             begin = time.monotonic()
+            if side.hit_at is not None:
+                # The ponder search that was hit is this move's search.
+                begin = side.hit_at
+            else:
+                side.engine.send(position_command(moves))
+                side.engine.send("go " + side.go_words(white, black, increment))
+            timeout = HANG_SECONDS if side.go_args else side.clock + TIME_GRACE - (time.monotonic() - begin)
             try:
-                line = side.engine.read_until(lambda text: text.startswith("bestmove"), timeout)
+                if side.early:
+                    line = side.early
+                else:
+                    line = side.engine.read_until(lambda text: text.startswith("bestmove"), timeout)
             except EngineFailure as failure:
                 kind = "hang" if failure.kind == "time" and side.go_args else failure.kind
                 faults[role].append({"time": "time forfeit", "crash": "crash", "hang": "crash"}[kind])
                 result = "0-1" if white_to_move else "1-0"
                 reason = str(failure)
                 break
+            spent = time.monotonic() - begin
+            if side.hit_at is not None:
+                side.stats["hit_times"].append(spent)
+            elif side.missed:
+                side.stats["miss_times"].append(spent)
+            side.hit_at, side.missed, side.early = None, False, None
             if not side.go_args:
-                side.clock += increment - (time.monotonic() - begin)
+                side.clock += increment - spent
             words = line.split()
             move = words[1] if len(words) > 1 else ""
             if move not in legal:
@@ -247,6 +346,16 @@ def play_game(number, args):
                 reason = f"{role} played the illegal move {move or '(none)'}"
                 break
             moves.append(move)
+            if side.ponders and len(words) >= 4 and words[2] == "ponder":
+                side.expected = words[3]
+            if other.pondered is not None:
+                try:
+                    other.end_ponder(move)
+                except EngineFailure as failure:
+                    faults[other_role].append("crash")
+                    result = "1-0" if white_to_move else "0-1"
+                    reason = str(failure)
+                    break
     except EngineFailure as failure:
         if not faults["engine"] and not faults["opponent"]:
             reason = f"oracle failed: {failure}"
@@ -267,7 +376,8 @@ def play_game(number, args):
                     f.write(f"protocol error of {role}: {line}\n")
     with open(os.path.join(args.out, f"game-{number:02d}.log"), "w") as f:
         f.write("\n".join(log) + "\n")
-    return result, reason, faults, len(moves), engine_white
+    stats = {role: roles[role].stats for role in roles if roles[role].ponders}
+    return result, reason, faults, len(moves), engine_white, stats
 
 
 def score_of(result, engine_white):
@@ -290,6 +400,8 @@ def main():
     parser.add_argument("--opponent-go", default="")
     parser.add_argument("--engine-option", action="append", default=[])
     parser.add_argument("--opponent-option", action="append", default=[])
+    parser.add_argument("--ponder", action="store_true",
+                        help="a side whose engine offers the Ponder option thinks on its opponent's time")
     parser.add_argument("--oracle", default="/usr/games/fairy-stockfish")
     parser.add_argument("--max-plies", type=int, default=400)
     parser.add_argument("--out", default="")
@@ -301,14 +413,19 @@ def main():
     print(f"match: {args.games} games, {args.engine} vs {args.opponent}, variant {args.variant}, "
           f"engine {('go ' + args.engine_go) if args.engine_go else 'tc ' + args.tc}, "
           f"opponent {('go ' + args.opponent_go) if args.opponent_go else 'tc ' + args.tc}, "
-          f"{args.jobs} at a time", flush=True)
+          f"{args.jobs} at a time{', pondering' if args.ponder else ''}", flush=True)
     print(f"games in {args.out}", flush=True)
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(args.jobs, 1)) as pool:
         games = list(pool.map(lambda n: play_game(n, args), range(1, args.games + 1)))
 
     totals = collections.Counter()
     faults_of = {"engine": collections.Counter(), "opponent": collections.Counter()}
-    for number, (result, reason, faults, plies, engine_white) in enumerate(games, 1):
+    pondering = {}
+    for number, (result, reason, faults, plies, engine_white, stats) in enumerate(games, 1):
+        for role, counts in stats.items():
+            total = pondering.setdefault(role, {"ponders": 0, "hits": 0, "hit_times": [], "miss_times": []})
+            for key in total:
+                total[key] += counts[key]
         score = score_of(result, engine_white)
         totals[score] += 1
         flags = [f"{role}: {fault}" for role in ("engine", "opponent") for fault in faults[role]]
@@ -321,6 +438,15 @@ def main():
         c = faults_of[role]
         print(f"{role}: illegal moves {c['illegal move']}, time forfeits {c['time forfeit']}, "
               f"crashes {c['crash']}, protocol errors {c['protocol error']}")
+    average = lambda times: f"{sum(times) / len(times):.2f} s ({len(times)} moves)" if times else "- (no moves)"
+    for role in ("engine", "opponent"):
+        if args.ponder and role in pondering:
+            p = pondering[role]
+            rate = f"{100.0 * p['hits'] / p['ponders']:.0f}%" if p["ponders"] else "-"
+            print(f"{role}: ponder searches {p['ponders']}, hits {p['hits']} ({rate}), "
+                  f"move time after a hit {average(p['hit_times'])}, after a miss {average(p['miss_times'])}")
+        elif args.ponder:
+            print(f"{role}: does not ponder")
     return 0
 
 

@@ -1,0 +1,89 @@
+#include "shell/strength.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "position/position.h"
+
+int strength_elo = STRENGTH_TOP;
+
+namespace {
+
+// One measured level.
+struct StrengthRow {
+    int elo;
+    int depth;
+    uint32_t nodes;
+    int time_percent;
+    int margin;
+    int lines;
+};
+
+// The rows, weakest first; the top row is the last level below full
+// strength. Between rows the limits are interpolated.
+// clang-format off
+constexpr StrengthRow STRENGTH_ROWS[] = {
+    // elo   depth  nodes    time%  margin  lines
+    {  600,    2,      400,    10,   250,     5},
+    {  900,    3,     1500,    15,   150,     4},
+    { 1200,    4,     5000,    25,    80,     3},
+    { 1500,    5,    25000,    40,    40,     3},
+    { STRENGTH_TOP - 1, 9, 1000000, 75, 10,  2},
+};
+// clang-format on
+constexpr int STRENGTH_ROW_COUNT = int(sizeof STRENGTH_ROWS / sizeof STRENGTH_ROWS[0]);
+
+// A limit that grows with the level, rounded down, and one that shrinks,
+// rounded up: each holds its value of the lower row until it has moved a
+// whole unit, so that no limit steps past the next row's value early.
+int growing(int low, int high, double t) { return low + int(std::floor((high - low) * t)); }
+int shrinking(int low, int high, double t) { return low - int(std::floor((low - high) * t)); }
+
+}  // namespace
+
+int held_level(int elo) { return std::clamp(elo, STRENGTH_FLOOR, STRENGTH_TOP); }
+
+Strength strength_of(int elo) {
+    elo = held_level(elo);
+    if (elo >= STRENGTH_TOP) return {true, MAX_SEARCH_DEPTH, 0, 100, 0, 1, true};
+    int row = 0;
+    while (row + 2 < STRENGTH_ROW_COUNT && elo >= STRENGTH_ROWS[row + 1].elo) row++;
+    const StrengthRow& low = STRENGTH_ROWS[row];
+    const StrengthRow& high = STRENGTH_ROWS[row + 1];
+    const double t = std::clamp(double(elo - low.elo) / double(high.elo - low.elo), 0.0, 1.0);
+    Strength strength;
+    strength.full = false;
+    strength.depth = growing(low.depth, high.depth, t);
+    strength.nodes = uint32_t(std::lround(double(low.nodes) * std::pow(double(high.nodes) / double(low.nodes), t)));
+    strength.time_percent = growing(low.time_percent, high.time_percent, t);
+    strength.margin = shrinking(low.margin, high.margin, t);
+    strength.lines = shrinking(low.lines, high.lines, t);
+    strength.book = elo >= BOOK_LEVEL;
+    return strength;
+}
+
+void limit_strength(SearchLimits& limits, const Strength& strength, uint32_t random) {
+    if (strength.full) return;
+    limits.depth = std::min(limits.depth, strength.depth);
+    if (limits.nodes == 0 || limits.nodes > strength.nodes) limits.nodes = strength.nodes;
+    limits.fine_node_limit = true;
+    const auto share = [&strength](int64_t ms) {
+        return ms >= NO_TIME_LIMIT ? ms : ms * strength.time_percent / 100;
+    };
+    limits.budget_ms = share(limits.budget_ms);
+    limits.hard_ms = share(limits.hard_ms);
+    limits.least_ms = share(limits.least_ms);
+    // The choice is among the lines of a several-lines search; the front
+    // end shows as many as it asked for.
+    limits.shown_lines = limits.lines;
+    limits.lines = std::max(limits.lines, strength.lines);
+    limits.choice_margin = strength.margin;
+    limits.choice_random = random;
+}
+
+void limit_to_level(SearchLimits& limits) {
+    if (strength_elo >= STRENGTH_TOP) return;
+    limit_strength(limits, strength_of(strength_elo), uint32_t(next_random()));
+}
+
+bool level_plays_book() { return strength_of(strength_elo).book; }
