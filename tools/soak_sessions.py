@@ -625,7 +625,7 @@ class XboardSession(Session):
         self.planned = None     # the command planned for the middle of the next search
         self.analysing = False
         self.rejected_edits = 0  # edits sent whose refusal has not come yet
-        self.after_move = False  # the engine's last line was its move
+        self.move_t = None  # when the engine's last line, its move, came
 
     def on_line(self, t, line):
         words = line.split()
@@ -636,10 +636,12 @@ class XboardSession(Session):
                 self.fail("edit refused unasked", f"{line!r}")
             self.rejected_edits = max(self.rejected_edits - 1, 0)
         # A game that ends before the engine moves gets its result instead;
-        # the result that follows the engine's own move belongs to that move.
+        # a result that came after the engine's own move with nothing sent in
+        # between belongs to that move.
         result = words[0] in ("1-0", "0-1", "1/2-1/2") and line.endswith("}")
-        after_move, self.after_move = self.after_move, words[0] == "move"
-        if result and after_move:
+        move_t, self.move_t = self.move_t, (t if words[0] == "move" else None)
+        if result and move_t is not None and not any(
+                move_t - self.t0 <= sent < t - self.t0 for sent, _ in self.commands[-50:]):
             return
         if words[0] == "move" or words[0] == "resign" or result or line.startswith("game over:"):
             if self.expecting is not None and "answer" not in self.expecting:
