@@ -626,6 +626,7 @@ class XboardSession(Session):
         self.analysing = False
         self.rejected_edits = 0  # edits sent whose refusal has not come yet
         self.move_t = None  # when the engine's last line, its move, came
+        self.result_owed = False  # the engine's move ended the game: its result follows
 
     def on_line(self, t, line):
         words = line.split()
@@ -640,9 +641,12 @@ class XboardSession(Session):
         # between belongs to that move.
         result = words[0] in ("1-0", "0-1", "1/2-1/2") and line.endswith("}")
         move_t, self.move_t = self.move_t, (t if words[0] == "move" else None)
+        if result and self.result_owed:
+            self.result_owed = False    # the engine's move left no legal move
+            return
         if result and move_t is not None and not any(
                 move_t - self.t0 <= sent < t - self.t0 for sent, _ in self.commands[-50:]):
-            return
+            return                      # a draw by rule, say
         if words[0] == "move" or words[0] == "resign" or result or line.startswith("game over:"):
             if self.expecting is not None and "answer" not in self.expecting:
                 self.expecting["answer"] = (t, line)
@@ -869,6 +873,7 @@ class XboardSession(Session):
             move = normal_move(words[1] if len(words) > 1 else "")
             if self.check_move(move, game, "the engine played"):
                 self.game = game.plus(move)
+                self.result_owed = not self.legal(self.game)[0]
                 # the engine may play on when it plays both sides: not used here
             else:
                 self.game = None
