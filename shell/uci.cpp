@@ -136,7 +136,7 @@ void set_book_depth(std::string_view value) {
 bool read_spin(std::string_view value, const char* name, int min, int max, int& number) {
     char text[24] = {};
     const size_t length = value.size() < sizeof text - 1 ? value.size() : sizeof text - 1;
-    std::memcpy(text, value.data(), length);
+    value.copy(text, length);  // an empty value may have no data at all
     const char* p = text;
     if (value.size() >= sizeof text || !read_int(p, number) || *p != '\0') {
         printf("info string %s takes a number from %d to %d, not: ", name, min, max);
