@@ -319,23 +319,28 @@ void uci_line(const char* line) {
     putchar('\n');
 }
 
-int uci_loop() {
-    start_uci_session();
-    static char line[INPUT_LINE_SIZE];
+bool uci_next_line(char* line, int& status) {
     for (;;) {
         fflush(stdout);
         if (line_pending) {
             line_pending = false;
-            std::memcpy(line, pending_line, sizeof line);
-        } else {
-            const int length = input_next_line(line, INPUT_LINE_SIZE);
-            if (length == READ_END) return EXIT_SUCCESS;
-            if (length == READ_FAILED) return EXIT_FAILURE;
-            if (input_line_cut) {
-                report_cut_line();
-                continue;
-            }
+            std::memcpy(line, pending_line, INPUT_LINE_SIZE);
+            return true;
         }
-        uci_line(line);
+        const int length = input_next_line(line, INPUT_LINE_SIZE);
+        if (length == READ_END || length == READ_FAILED) {
+            status = length == READ_END ? EXIT_SUCCESS : EXIT_FAILURE;
+            return false;
+        }
+        if (!input_line_cut) return true;
+        report_cut_line();
     }
+}
+
+int uci_loop() {
+    start_uci_session();
+    static char line[INPUT_LINE_SIZE];
+    int status = EXIT_SUCCESS;
+    while (uci_next_line(line, status)) uci_line(line);
+    return status;
 }

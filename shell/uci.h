@@ -27,8 +27,13 @@ int uci_loop();
 // prompt has no line end: it is ended first.
 void start_uci_session();
 // Acts on one UCI line outside a search (the loop's dispatch; the fuzz
-// target calls it too).
+// targets call it too).
 void uci_line(const char* line);
+// The next line for the loop, into line (INPUT_LINE_SIZE bytes): the line
+// the wait after `go infinite` kept back, else the next line of input; a
+// line too long is answered and skipped. Returns false when input has
+// ended (status EXIT_SUCCESS) or reading failed (EXIT_FAILURE).
+bool uci_next_line(char* line, int& status);
 
 // The listener of a UCI search: answers isready at once, stops on stop,
 // quits on quit; see WhileSearching for the other lines.

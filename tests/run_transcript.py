@@ -19,6 +19,7 @@ that depends on when a line arrived during a search is written with
   @N@         any decimal number, signed or not
   @MOVE@      any move in coordinate notation
   @THINKING@  on a line of its own: any number of thinking lines, none too
+  @INFO@      on a line of its own: any number of UCI "info depth" lines
 
 By default the whole input is piped at once. In protocol mode the engine
 reads lines while it searches, which no GUI counts on; a paced case sends
@@ -31,6 +32,11 @@ A driven case writes its lines as they come, except the lines
 "@wait REGEX", which wait until the program has printed a whole line that
 REGEX matches from its start, counting only the lines printed since the
 previous wait. So a line can be made to arrive during a given search.
+Only whole lines count: the console's prompt, and the thinking numbers
+under nopost (at the console, or after xboard's "nopost"), stay on one open
+line until the move, so a wait for them never ends; such a case waits for
+thinking lines under "post" instead. REGEX is a Python expression: "(",
+"?" and "." in a wanted line need a backslash.
 """
 import argparse
 import difflib
@@ -50,6 +56,7 @@ MASKS = {
     b"@N@": rb"-?[0-9]+",
     b"@MOVE@": MOVE,
     b"@THINKING@\n": rb"(?:[0-9]+ -?[0-9]+ [0-9]+ [0-9]+ (?:" + MOVE + rb" )*\n)*",
+    b"@INFO@\n": rb"(?:info depth [^\n]*\n)*",
 }
 PACE_BASE = 900000  # the numbers of the runner's pings
 WAIT_SECONDS = 120  # the longest wait for one line of output
@@ -162,11 +169,19 @@ def run_driven(program: Program, lines: list) -> list:
                     return end + 1
                 at = end + 1
 
+        begin = start
         start = program.wait_for(found, start)
         if start < 0:
-            failed.append(f"no line matching {wanted.pattern!r} came")
+            failed.append(f"no line matching {wanted.pattern!r} came" + open_line(program.output, begin))
             break
     return failed
+
+
+def open_line(output: bytearray, begin: int) -> str:
+    """Names the line the output ends in when it has no newline yet, which
+    a wait never sees."""
+    last = bytes(output[max(begin, output.rfind(b"\n") + 1):])
+    return f"; the output ends in the open line {show(last)[0]!r}" if last else ""
 
 
 def show(data: bytes) -> list:

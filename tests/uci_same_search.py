@@ -39,19 +39,22 @@ def run(binary, text):
     return result.stdout
 
 
-def run_uci(binary, text, searches):
-    """Sends text, then keeps the input open until searches bestmoves have
-    come: end of input would end the search under way."""
+def run_uci(binary, parts):
+    """Sends each part once the search the part before it started has given
+    its bestmove (a line that needs the engine idle would stop it), and
+    keeps the input open until the last one has: end of input would end the
+    search under way."""
     process = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                                text=True)
-    process.stdin.write(text)
-    process.stdin.flush()
     lines = []
-    while sum(line.startswith("bestmove") for line in lines) < searches:
-        line = process.stdout.readline()
-        if not line:
-            break
-        lines.append(line)
+    for searches, text in enumerate(parts, 1):
+        process.stdin.write(text)
+        process.stdin.flush()
+        while sum(line.startswith("bestmove") for line in lines) < searches:
+            line = process.stdout.readline()
+            if not line:
+                break
+            lines.append(line)
     out, err = process.communicate(timeout=300)
     if process.returncode != 0 or "Sanitizer" in err or "runtime error" in err:
         raise AssertionError(f"exit status {process.returncode}\n{err}")
@@ -81,9 +84,8 @@ def uci_search(binary, variant, fen, moves, depth):
     if variant != "chess":
         lines.append(f"setoption name UCI_Variant value {variant}")
     lines += ["position startpos moves d2d4", "go depth 4"]
-    lines.append(f"position fen {fen}" + (" moves " + " ".join(moves) if moves else ""))
-    lines.append(f"go depth {depth}")
-    out = run_uci(binary, "\n".join(lines) + "\n", 2)
+    case = [f"position fen {fen}" + (" moves " + " ".join(moves) if moves else ""), f"go depth {depth}"]
+    out = run_uci(binary, ["\n".join(lines) + "\n", "\n".join(case) + "\n"])
     out = out[out.index("bestmove"):]  # the searches of the case only
     out = out[out.index("\n"):]
     iterations = []

@@ -20,7 +20,7 @@ import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 THINKING = re.compile(rb"^((?:ostrel> )*\d+ -?\d+ )(\d+)( \d+ )")
-TIMING_MASKS = (b"@N@", b"@MOVE@", b"@THINKING@")
+TIMING_MASKS = (b"@N@", b"@MOVE@", b"@THINKING@", b"@INFO@")
 
 
 def run(build, case, actual_file=""):

@@ -24,7 +24,9 @@ Checks:
     within HANG; after `go infinite` not before the stop;
   - an xboard move comes within `st` or the clock + GRACE; none after a
     command that stops the search without a move (new, force, undo,
-    setboard, edit, result) and none in analysis mode;
+    setboard, result) and none in analysis mode; after `remove`, `edit`
+    (answered "Error (command not legal now): edit") or an `undo` with
+    nothing to take back the engine is to move still and plays;
   - `ping N` is answered by `pong N`, in order; `isready` by `readyok`;
   - a legal move or a protocol command is never answered as unknown;
     a malformed UCI position is reported as bad;
@@ -411,8 +413,23 @@ class UciSession(Session):
     def __init__(self, *args):
         super().__init__(*args)
         self.searching = None   # the go waiting for its bestmove: a dict
+        # The isreadys sent whose readyok has not come, in order: True for
+        # garbage such as "isready please" (an isready with a word too many,
+        # answered too), whose readyok nobody waits for.
+        self.readies = collections.deque()
+        self.garbage_readyok = False  # the last readyok answered such garbage
+
+    def is_readyok(self, line):
+        """A readyok that answers an isready the session waits for."""
+        return line == "readyok" and not self.garbage_readyok
+
+    def send_isready(self, text="isready"):
+        self.readies.append(text != "isready")
+        return self.send(text)
 
     def on_line(self, t, line):
+        if line == "readyok":
+            self.garbage_readyok = self.readies.popleft() if self.readies else False
         if line.startswith("bestmove"):
             if self.searching is None:
                 self.fail("extra bestmove", f"{line!r} without a go")
@@ -421,8 +438,8 @@ class UciSession(Session):
                 self.searching = None
 
     def ready(self):
-        self.send("isready")
-        if self.read(lambda t, line: line == "readyok", time.monotonic() + READY_BOUND) is None:
+        self.send_isready()
+        if self.read(lambda t, line: self.is_readyok(line), time.monotonic() + READY_BOUND) is None:
             self.fail("no readyok", f"no readyok within {READY_BOUND:.0f} s")
             raise Stuck()
 
@@ -450,7 +467,11 @@ class UciSession(Session):
             elif action == "isready":
                 self.ready()
             elif action == "garbage":
-                self.send(self.rng.choice(GARBAGE_UCI))
+                garbage = self.rng.choice(GARBAGE_UCI)
+                if garbage.split()[:1] == ["isready"]:
+                    self.send_isready(garbage)
+                else:
+                    self.send(garbage)
             elif action == "ucinewgame":
                 self.send("ucinewgame")
                 self.game = None    # the engine need not keep its position
@@ -488,9 +509,9 @@ class UciSession(Session):
             text = self.rng.choice(["position startpos moves e2e4 e7e5 zz", "position fen",
                                     "position", "position fen " + "x" * 9000])
         self.send(text)
-        self.send("isready")
+        self.send_isready()
         said = []
-        got = self.read(lambda t, line: said.append(line) or line == "readyok", time.monotonic() + READY_BOUND)
+        got = self.read(lambda t, line: said.append(line) or self.is_readyok(line), time.monotonic() + READY_BOUND)
         if got is None:
             self.fail("no readyok", f"no readyok within {READY_BOUND:.0f} s")
             raise Stuck()
@@ -551,8 +572,8 @@ class UciSession(Session):
             if mid == "stop":
                 stopped = self.send("stop")
             elif mid == "isready":
-                t = self.send("isready")
-                if self.read(lambda t, line: line == "readyok", t + READY_BOUND) is None:
+                t = self.send_isready()
+                if self.read(lambda t, line: self.is_readyok(line), t + READY_BOUND) is None:
                     self.fail("no readyok", f"no readyok within {READY_BOUND:.0f} s during {text}")
             else:
                 self.position()
@@ -603,12 +624,30 @@ class XboardSession(Session):
         self.cancelled = None   # a command that stopped the search without a move
         self.planned = None     # the command planned for the middle of the next search
         self.analysing = False
+        self.rejected_edits = 0  # edits sent whose refusal has not come yet
+        self.move_t = None  # when the engine's last line, its move, came
+        self.result_owed = False  # the engine's move ended the game: its result follows
 
     def on_line(self, t, line):
         words = line.split()
         if not words:
             return
-        if words[0] == "move" or words[0] == "resign" or line.startswith("game over:"):
+        if line == "Error (command not legal now): edit":
+            if self.rejected_edits == 0:
+                self.fail("edit refused unasked", f"{line!r}")
+            self.rejected_edits = max(self.rejected_edits - 1, 0)
+        # A game that ends before the engine moves gets its result instead;
+        # a result that came after the engine's own move with nothing sent in
+        # between belongs to that move.
+        result = words[0] in ("1-0", "0-1", "1/2-1/2") and line.endswith("}")
+        move_t, self.move_t = self.move_t, (t if words[0] == "move" else None)
+        if result and self.result_owed:
+            self.result_owed = False    # the engine's move left no legal move
+            return
+        if result and move_t is not None and not any(
+                move_t - self.t0 <= sent < t - self.t0 for sent, _ in self.commands[-50:]):
+            return                      # a draw by rule, say
+        if words[0] == "move" or words[0] == "resign" or result or line.startswith("game over:"):
             if self.expecting is not None and "answer" not in self.expecting:
                 self.expecting["answer"] = (t, line)
             elif words[0] == "move" and self.analysing:
@@ -720,9 +759,7 @@ class XboardSession(Session):
                 self.send("remove", "remove")
                 self.game = Game(self.game.fen, self.game.moves[:-2])
         elif action == "edit":
-            self.send("force", "force")
-            self.engine_side = None
-            self.edit(self.random_game())
+            self.edit()
         elif action == "ping":
             self.ping()
             self.wait_pongs(READY_BOUND, "while idle")
@@ -742,30 +779,11 @@ class XboardSession(Session):
             return True
         return self.engine_turn()
 
-    def edit(self, game):
-        """Sets the board with edit; what the engine makes of it is not
-        tracked, the next action sets up a known position."""
-        fen = self.fen_of(game)
-        self.send("edit", "edit")
-        self.send("#")
-        board, side = fen.split()[:2]
-        pieces = {"w": [], "b": []}
-        for rank_index, rank in enumerate(board.split("/")):
-            file = 0
-            for c in rank:
-                if c.isdigit():
-                    file += int(c)
-                    continue
-                square = "abcdefgh"[file] + str(8 - rank_index)
-                pieces["w" if c.isupper() else "b"].append(c.upper() + square)
-                file += 1
-        for piece in pieces["w"]:
-            self.send(piece)
-        self.send("c")
-        for piece in pieces["b"]:
-            self.send(piece)
-        self.send(".")
-        self.game = None
+    def edit(self):
+        """`edit`, which an engine with setboard=1 is never sent: it is
+        answered "Error (command not legal now): edit" and changes nothing."""
+        self.send("edit")
+        self.rejected_edits += 1
 
     def send_clock(self):
         if self.tc_kind == "level" or self.rng.random() < 0.2:
@@ -855,6 +873,7 @@ class XboardSession(Session):
             move = normal_move(words[1] if len(words) > 1 else "")
             if self.check_move(move, game, "the engine played"):
                 self.game = game.plus(move)
+                self.result_owed = not self.legal(self.game)[0]
                 # the engine may play on when it plays both sides: not used here
             else:
                 self.game = None
@@ -875,18 +894,23 @@ class XboardSession(Session):
             self.engine_side = None
         elif command == "new":
             self.new_game()
+        elif command == "undo" and not self.game.moves:
+            # nothing to take back: the engine is to move still and searches anew
+            self.send("undo")
+            return self.engine_turn(hostile=False)
         elif command == "undo":
             self.send("undo", "undo")
             self.engine_side = None
-            if self.game.moves:
-                self.game = Game(self.game.fen, self.game.moves[:-1])
+            self.game = Game(self.game.fen, self.game.moves[:-1])
         elif command == "remove":
             # the engine is to move again: it searches anew and plays
             self.send("remove", "remove")
             self.game = Game(self.game.fen, self.game.moves[:-2])
             return self.engine_turn(hostile=False)
         elif command == "edit":
-            self.edit(self.random_game())
+            # the search stops, edit is refused, and the engine searches anew
+            self.edit()
+            return self.engine_turn(hostile=False)
         elif command == "setboard":
             self.send("force", "force")
             self.engine_side = None

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# Fuzz smoke test: builds the four libFuzzer targets (AddressSanitizer and
+# Fuzz smoke test: builds the libFuzzer targets (AddressSanitizer and
 # UndefinedBehaviorSanitizer) into BUILD_DIR/fuzz, replays every saved
-# reproducer, then fuzzes each target for a minute from its seed corpus, the
-# four side by side. Any crash, sanitizer report or timeout fails the test.
+# reproducer, then fuzzes each target for a minute from its seed corpus, all
+# side by side. Any crash, sanitizer report or timeout fails the test.
 # Without clang and libFuzzer it says so and passes.
 # Run as: bash fuzz_smoke.sh BUILD_DIR SOURCE_DIR
 set -uo pipefail
@@ -11,7 +11,7 @@ build=${1:?usage: fuzz_smoke.sh BUILD_DIR SOURCE_DIR}
 source_dir=$(cd "${2:?usage: fuzz_smoke.sh BUILD_DIR SOURCE_DIR}" && pwd)
 fuzz_dir="$source_dir/tests/fuzz"
 seconds=${FUZZ_SECONDS:-60}
-targets=(fuzz_commands fuzz_fen fuzz_parse fuzz_uci)
+targets=(fuzz_commands fuzz_fen fuzz_parse fuzz_uci fuzz_uci_session)
 
 mkdir -p "$build/fuzz"
 out=$(cd "$build/fuzz" && pwd)
@@ -52,6 +52,7 @@ done
 pids=()
 for target in "${targets[@]}"; do
   name=${target#fuzz_}
+  name=${name%_session}  # the UCI session target shares uci.dict
   rm -rf "$out/$target.corpus" "$out/$target.artifacts"
   mkdir -p "$out/$target.corpus" "$out/$target.artifacts"
   corpora=("$out/$target.corpus" "$fuzz_dir/corpus/$target")
