@@ -147,10 +147,11 @@ void set_active_limits(const SearchLimits& limits, int64_t origin) {
 // The move a weaker player plays after the search: a mate in one, else a
 // choice among the lines of the last completed iteration, unless the
 // search stopped inside an iteration that had found a better move than
-// theirs. count lines, best first.
-Move weaker_choice(const SearchLimits& limits, const ScoredMove* lines, int count, Move searched) {
+// theirs. count lines, best first; mate_found tells a mate in one.
+Move weaker_choice(const SearchLimits& limits, const ScoredMove* lines, int count, Move searched, bool& mate_found) {
     const Move mate = find_mate_in_one();
-    if (mate != NO_MOVE) return mate;
+    mate_found = mate != NO_MOVE;
+    if (mate_found) return mate;
     if (count == 0 || lines[0].move != searched) return searched;
     return choose_root_move(lines, count, count, limits.choice_margin, limits.choice_random);
 }
@@ -360,8 +361,9 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     move_top = 0;
     waiting_for_hit = false;
     result.pv = root_line;
+    bool mated_in_one = false;
     if (choosing && result.end != END_ABANDONED && result.move != NO_MOVE) {
-        const Move chosen = weaker_choice(limits, chosen_lines, chosen_line_count, result.move);
+        const Move chosen = weaker_choice(limits, chosen_lines, chosen_line_count, result.move, mated_in_one);
         if (chosen != result.move) {
             result.move = chosen;
             result.pv.moves[0] = chosen;
@@ -374,6 +376,9 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         result.move = NO_MOVE;
     else
         result.score = iteration_score;
+    // A weaker player's mate in one, found after a search too shallow to
+    // prove it, is still a mate: the front end announces it as one.
+    if (mated_in_one && result.move != NO_MOVE) result.score = MATE_SCORE;
     if (hooks.finished != nullptr) hooks.finished(result);
     return result;
 }

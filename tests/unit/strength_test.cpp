@@ -193,6 +193,11 @@ TEST(StrengthChoice, EveryLevelPlaysAMateInOne) {
                 ASSERT_NE(result.move, NO_MOVE);
                 const bool mate_exists = find_mate_in_one() != NO_MOVE;
                 EXPECT_EQ(mates(result.move), mate_exists);
+                // The mate is reported as one, so that a front end
+                // announces it, however shallow the level's search.
+                if (mate_exists) {
+                    EXPECT_EQ(result.score, MATE_SCORE);
+                }
             }
         }
     }
