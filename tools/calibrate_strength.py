@@ -72,14 +72,14 @@ def rating_row(wins, draws, losses):
     return score, diff if abs(diff) >= 0.5 else 0.0, (high - low) / 2
 
 
-def run_match(spec, args, top):
-    level, opponent = spec.split(":")
+def run_match(pairing, args, top):
+    level, opponent = pairing.split(":")
     if level != "full":
         level = str(int(level))
     elo = top if level == "full" else int(level)
     command = [sys.executable, os.path.join(HERE, "uci_match.py"), "--engine", args.engine,
                "--games", str(args.games), "--jobs", str(args.jobs), "--tc", args.tc,
-               "--out", os.path.join(args.out, spec.replace(":", "-vs-"))]
+               "--out", os.path.join(args.out, pairing.replace(":", "-vs-"))]
     for option in level_options(level):
         command += ["--engine-option", option]
     if opponent.startswith("sf"):
@@ -95,7 +95,7 @@ def run_match(spec, args, top):
     out = subprocess.run(command, capture_output=True, text=True).stdout
     match = RESULT_PATTERN.search(out)
     if not match:
-        sys.exit(f"{spec}: no result\n{out}")
+        sys.exit(f"{pairing}: no result\n{out}")
     wins, draws, losses = (int(n) for n in match.groups())
     score, diff, error = rating_row(wins, draws, losses)
     name = f"full ({top})" if level == "full" else level
@@ -119,8 +119,8 @@ def main():
     print(f"games in {args.out}")
     print("| level | opponent | games | score | Elo difference (95%) |")
     print("|---|---|---|---|---|")
-    for spec in args.matches:
-        run_match(spec, args, top)
+    for pairing in args.matches:
+        run_match(pairing, args, top)
     return 0
 
 

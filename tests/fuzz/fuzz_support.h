@@ -44,6 +44,14 @@ inline void silence_engine_output() {
     std::abort();
 }
 
+// What every UCI line leaves behind: an empty move stack, a ply within a
+// game, and the current position's hash where the repetition test reads it.
+inline void check_uci_line_invariants() {
+    if (move_top != 0) invariant_broken("the move stack is not empty between lines");
+    if (ply < 0 || ply > GAME_PLY_LIMIT) invariant_broken("ply beyond a game");
+    if (hash_history[ply] != position_hash()) invariant_broken("hash_history does not hold the current position");
+}
+
 // Whether the slot table may hold anything: it is cleared again only then,
 // since clearing its 64,000,000 bytes costs more than most inputs.
 inline bool slot_table_used = true;

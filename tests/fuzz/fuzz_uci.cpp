@@ -53,9 +53,7 @@ bool run_uci_line(const char* text) {
     } else {
         uci_line(text);
     }
-    if (move_top != 0) invariant_broken("the move stack is not empty between lines");
-    if (ply < 0 || ply > GAME_PLY_LIMIT) invariant_broken("ply beyond a game");
-    if (hash_history[ply] != position_hash()) invariant_broken("hash_history does not hold the current position");
+    check_uci_line_invariants();
     return goes < GO_LIMIT;
 }
 
