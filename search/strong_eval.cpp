@@ -3,8 +3,6 @@
 // differs between the colours is only which way is forward.
 #include "search/strong_eval.h"
 
-#include "position/bitboards.h"
-
 namespace {
 
 constexpr Bitboard file_squares(int file) { return Bitboard(0xFF) << (8 * file); }
@@ -261,13 +259,13 @@ inline int from_side_to_move(const StrongEvalReport& r, int side) { return side 
 
 }  // namespace
 
-int strong_evaluate_with(const StrongWeights& weights) {
+int evaluate_piece_sets(const PieceSets& sets, int side, const StrongWeights& weights) {
     StrongEvalReport report;
-    evaluate_terms(piece_sets, side_to_move(), weights, report);
-    return from_side_to_move(report, side_to_move());
+    evaluate_terms(sets, side, weights, report);
+    return from_side_to_move(report, side);
 }
 
-int strong_evaluate() { return strong_evaluate_with(STRONG_WEIGHTS); }
+int strong_evaluate() { return evaluate_piece_sets(piece_sets, side_to_move(), STRONG_WEIGHTS); }
 
 void report_strong_evaluation(StrongEvalReport& report) {
     evaluate_terms(piece_sets, side_to_move(), STRONG_WEIGHTS, report);

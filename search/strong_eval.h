@@ -18,6 +18,7 @@
 // allocation.
 #pragma once
 
+#include "position/bitboards.h"
 #include "search/strong_weights.h"
 
 enum StrongTerm : uint8_t {
@@ -53,8 +54,10 @@ struct StrongEvalReport {
 
 // The evaluation of the current position, from the side to move's view.
 int strong_evaluate();
-// The same with other weights (the tuner's).
-int strong_evaluate_with(const StrongWeights& weights);
+// The evaluation of a board given by its piece sets, from side's view
+// (0 White, 1 Black), with the given weights (the tuner's), under the
+// rules of the variant in force.
+int evaluate_piece_sets(const PieceSets& sets, int side, const StrongWeights& weights);
 // Fills report for the current position; report.total is strong_evaluate()
 // with White to move and its negative with Black to move.
 void report_strong_evaluation(StrongEvalReport& report);

@@ -1,5 +1,5 @@
-// The weights the strong evaluation plays with. Boards are White's view,
-// rank 8 on top, files a to h.
+// The weights the strong evaluation plays with, as tools/strong_tune.cpp
+// writes them. Boards are White's view, rank 8 on top, files a to h.
 #include "search/strong_weights.h"
 
 namespace {
@@ -182,19 +182,19 @@ const StrongWeights STRONG_WEIGHTS = {
     {{0, 0}, {0, 0}, {2, 4}, {3, 5}, {5, 5}, {4, 4}, {0, 0}, {0, 0}, {3, 4}},
     // passed, by rank
     {{0, 0}, {0, 10}, {5, 15}, {10, 25}, {20, 45}, {40, 80}, {70, 130}, {0, 0}},
-    {0, 2},    // passed_enemy_king
-    {0, -1},   // passed_own_king
+    {0, 2},  // passed_enemy_king
+    {0, -1},  // passed_own_king
     {-10, -12},  // isolated
-    {-8, -20},   // doubled
-    {-8, -8},    // backward
-    {30, 50},    // bishop_pair
-    {25, 10},    // rook_open_file
-    {12, 6},     // rook_half_open_file
+    {-8, -20},  // doubled
+    {-8, -8},  // backward
+    {30, 50},  // bishop_pair
+    {25, 10},  // rook_open_file
+    {12, 6},  // rook_half_open_file
     // king_attack
     {0, 0, 4, 3, 2, 2, 0, 0, 2},
-    10,          // king_danger
-    {12, 0},     // shield_near
-    {6, 0},      // shield_far
-    {-15, 0},    // shield_missing
-    {15, 5},     // tempo
+    10,  // king_danger
+    {12, 0},  // shield_near
+    {6, 0},  // shield_far
+    {-15, 0},  // shield_missing
+    {15, 5},  // tempo
 };
