@@ -48,7 +48,15 @@ constexpr int distance(int a, int b) {
     return files > ranks ? files : ranks;
 }
 
-inline int count_of(Bitboard squares) { return __builtin_popcountll(squares); }
+// The number of squares in a set, counted in place: the build targets
+// processors without a population count instruction, where the builtin
+// becomes a library call.
+inline int count_of(Bitboard squares) {
+    squares -= (squares >> 1) & 0x5555555555555555ULL;
+    squares = (squares & 0x3333333333333333ULL) + ((squares >> 2) & 0x3333333333333333ULL);
+    squares = (squares + (squares >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((squares * 0x0101010101010101ULL) >> 56);
+}
 
 constexpr Bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;  // a2, b1 ...: file + rank odd
 
@@ -98,45 +106,64 @@ EvalInputs inputs_of(const PieceSets& sets, bool variant_knightmate) {
     return b;
 }
 
-// The squares a piece of role on square reaches, among the occupied ones.
-inline Bitboard reach(Role role, int square, Bitboard occupied) {
-    switch (role) {
-    case ROLE_QUEEN: return straight_targets(square, occupied) | diagonal_targets(square, occupied);
-    case ROLE_ROOK: return straight_targets(square, occupied);
-    case ROLE_BISHOP: return diagonal_targets(square, occupied);
-    case ROLE_KNIGHT: return JUMP_SQUARES.of[square];
-    case ROLE_COMMONER: return STEP_SQUARES.of[square];
-    default: return 0;
-    }
-}
-
 inline void add(StrongEvalReport& r, int term, int colour, Tapered weight, int times = 1) {
     r.middlegame[term][colour] += weight.mg * times;
     r.endgame[term][colour] += weight.eg * times;
 }
 
-// Material, placement, mobility and the attacks on the enemy royal piece's
-// zone, piece by piece; returns the attack count on that zone.
-int add_pieces(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r, int& phase) {
-    const Bitboard mobility_area = ~b.own[colour] & ~b.pawn_attacks[colour ^ 1];
+// The squares a piece of ROLE on square reaches, among the occupied ones.
+template <Role ROLE>
+inline Bitboard reach(int square, Bitboard occupied) {
+    if constexpr (ROLE == ROLE_QUEEN) return straight_targets(square, occupied) | diagonal_targets(square, occupied);
+    if constexpr (ROLE == ROLE_ROOK) return straight_targets(square, occupied);
+    if constexpr (ROLE == ROLE_BISHOP) return diagonal_targets(square, occupied);
+    if constexpr (ROLE == ROLE_KNIGHT) return JUMP_SQUARES.of[square];
+    if constexpr (ROLE == ROLE_COMMONER) return STEP_SQUARES.of[square];
+}
+
+// The mobility of colour's pieces of ROLE on the given squares; returns
+// their attack count on the enemy royal piece's zone.
+template <Role ROLE>
+int add_mobility(const EvalInputs& b, int colour, Bitboard squares, const StrongWeights& w, StrongEvalReport& r) {
+    const Bitboard area = ~b.own[colour] & ~b.pawn_attacks[colour ^ 1];
     const Bitboard enemy_zone = b.zone[colour ^ 1];
+    int reached_squares = 0, zone_squares = 0, count = 0;
+    for (; squares; squares &= squares - 1) {
+        const Bitboard reached = reach<ROLE>(__builtin_ctzll(squares), b.occupied);
+        reached_squares += count_of(reached & area);
+        const Bitboard on_zone = reached & enemy_zone;  // mostly none: pieces far from the royal piece
+        if (on_zone) zone_squares += count_of(on_zone);
+        count++;
+    }
+    add(r, TERM_MOBILITY, colour, w.mobility[ROLE], reached_squares - count * MOBILITY_BASE[ROLE]);
+    return w.king_attack[ROLE] * zone_squares;
+}
+
+// Material and placement of colour's pieces, their part of the phase, and
+// the mobility of those that move; returns their attack count on the
+// enemy royal piece's zone.
+int add_pieces(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r, int& phase) {
     const int mirror = colour == 0 ? 0 : 7;
-    int attack_count = 0;
     for (int kind = WHITE_KING; kind <= WHITE_PAWN; kind++) {
         const Role role = role_of(kind, b.knightmate);
-        for (Bitboard left = pieces(b, kind, colour); left; left &= left - 1) {
-            const int s = __builtin_ctzll(left);
-            add(r, TERM_MATERIAL, colour, w.value[role]);
-            r.middlegame[TERM_PLACEMENT][colour] += w.placement_mg[role][s ^ mirror];
-            r.endgame[TERM_PLACEMENT][colour] += w.placement_eg[role][s ^ mirror];
-            phase += PHASE_OF_ROLE[role];
-            const Bitboard reached = reach(role, s, b.occupied);
-            if (reached == 0) continue;  // pawns and royal pieces: no mobility, no attack count
-            add(r, TERM_MOBILITY, colour, w.mobility[role], count_of(reached & mobility_area) - MOBILITY_BASE[role]);
-            attack_count += w.king_attack[role] * count_of(reached & enemy_zone);
+        const Bitboard squares = pieces(b, kind, colour);
+        const int count = count_of(squares);
+        add(r, TERM_MATERIAL, colour, w.value[role], count);
+        phase += PHASE_OF_ROLE[role] * count;
+        const SquareTable& mg = w.placement_mg[role];
+        const SquareTable& eg = w.placement_eg[role];
+        for (Bitboard left = squares; left; left &= left - 1) {
+            const int s = __builtin_ctzll(left) ^ mirror;
+            r.middlegame[TERM_PLACEMENT][colour] += mg[s];
+            r.endgame[TERM_PLACEMENT][colour] += eg[s];
         }
     }
-    return attack_count;
+    const Bitboard knights = pieces(b, WHITE_KNIGHT, colour);
+    return add_mobility<ROLE_QUEEN>(b, colour, pieces(b, WHITE_QUEEN, colour), w, r) +
+           add_mobility<ROLE_ROOK>(b, colour, pieces(b, WHITE_ROOK, colour), w, r) +
+           add_mobility<ROLE_BISHOP>(b, colour, pieces(b, WHITE_BISHOP, colour), w, r) +
+           (b.knightmate ? add_mobility<ROLE_COMMONER>(b, colour, knights, w, r)
+                         : add_mobility<ROLE_KNIGHT>(b, colour, knights, w, r));
 }
 
 void add_pawn_structure(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
@@ -210,7 +237,8 @@ constexpr int MINOR_MATERIAL = 3;
 
 // How much of the score the side ahead (colour) keeps, out of SCALE_LIMIT.
 int scale_for(const EvalInputs& b, int colour) {
-    const int own = piece_material(b, colour), other = piece_material(b, colour ^ 1);
+    const int material[2] = {piece_material(b, 0), piece_material(b, 1)};
+    const int own = material[colour], other = material[colour ^ 1];
     if (b.pawns[colour] == 0) {
         if (own == 0) return 0;
         if (!b.knightmate) {
@@ -222,7 +250,7 @@ int scale_for(const EvalInputs& b, int colour) {
         if (own - other <= MINOR_MATERIAL) return SCALE_HARD_TO_WIN;
     }
     const Bitboard white_bishops = pieces(b, WHITE_BISHOP, 0), black_bishops = pieces(b, WHITE_BISHOP, 1);
-    if (piece_material(b, 0) == MINOR_MATERIAL && piece_material(b, 1) == MINOR_MATERIAL &&
+    if (material[0] == MINOR_MATERIAL && material[1] == MINOR_MATERIAL &&
         count_of(white_bishops) == 1 && count_of(black_bishops) == 1 &&
         ((white_bishops & LIGHT_SQUARES) != 0) != ((black_bishops & LIGHT_SQUARES) != 0))
         return SCALE_OPPOSITE_BISHOPS;

@@ -5,8 +5,10 @@
 //
 // FILE holds one FEN a line ('#' starts a comment line); by default the
 // tests' fixture of the strong evaluation. Each round evaluates every
-// position once. Standard output gets the sum of all evaluations (the same
-// on every run); the speed goes to standard error.
+// position once; the rounds run in BATCHES batches, and the fastest batch
+// gives the speed, which a loaded machine disturbs least. Standard output
+// gets the sum of all evaluations (the same on every run); the speed goes
+// to standard error.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,6 +22,7 @@
 namespace {
 
 constexpr int DEFAULT_ROUNDS = 2000;
+constexpr int BATCHES = 10;
 
 struct Sample {
     PieceSets sets;
@@ -52,16 +55,21 @@ int main(int argc, char** argv) {
         return 2;
     }
     long long sum = 0;
-    const auto start = std::chrono::steady_clock::now();
-    for (int round = 0; round < rounds; round++)
-        for (const Sample& s : samples) {
-            knightmate = s.knightmate;
-            sum += evaluate_piece_sets(s.sets, s.side, STRONG_WEIGHTS);
-        }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    const double evaluations = double(rounds) * double(samples.size());
-    std::printf("%zu positions, %d rounds, sum %lld\n", samples.size(), rounds, sum);
-    std::fprintf(stderr, "%.0f evaluations in %.3f s: %.2f million a second, %.0f ns each\n", evaluations, seconds,
-                 evaluations / seconds / 1e6, seconds / evaluations * 1e9);
+    double fastest = 1e30;
+    const int per_batch = std::max(1, rounds / BATCHES);
+    for (int batch = 0; batch < BATCHES; batch++) {
+        const auto start = std::chrono::steady_clock::now();
+        for (int round = 0; round < per_batch; round++)
+            for (const Sample& s : samples) {
+                knightmate = s.knightmate;
+                sum += evaluate_piece_sets(s.sets, s.side, STRONG_WEIGHTS);
+            }
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        fastest = std::min(fastest, seconds);
+    }
+    const double evaluations = double(per_batch) * double(samples.size());
+    std::printf("%zu positions, %d rounds, sum %lld\n", samples.size(), per_batch * BATCHES, sum);
+    std::fprintf(stderr, "fastest batch: %.0f evaluations in %.4f s: %.2f million a second, %.0f ns each\n", evaluations,
+                 fastest, evaluations / fastest / 1e6, fastest / evaluations * 1e9);
     return 0;
 }
