@@ -2,7 +2,7 @@
 // of games (tools/tune_positions.py writes the positions).
 //
 //   ostrel-strong-tune POSITIONS [--passes N] [--threads T] [--no-tables]
-//                      [--out FILE]
+//                      [--knightmate] [--out FILE]
 //
 // POSITIONS holds one position a line: a FEN, a blank and the result of
 // its game from White's view (1, 0.5 or 0). Every tenth position is held
@@ -12,7 +12,11 @@
 // the engine plays with and then held. Each pass tries every weight one
 // step up and down and keeps what lowers the error; a weight that changes
 // no position's evaluation is left alone from then on. The steps are 4, 2
-// and then 1. --no-tables holds the placement tables. The weights found
+// and then 1. --no-tables holds the placement tables. --knightmate reads
+// the positions as Knightmate ones and fits only the weights of the two
+// pieces that variant has of its own (the royal knight and the commoner),
+// so that a fit to normal chess and one to Knightmate can follow each
+// other without either undoing the other. The weights found
 // are written as the source of search/strong_weights.cpp to FILE
 // (standard output by default); the errors go to standard error.
 #include <algorithm>
@@ -42,6 +46,7 @@ struct Options {
     int passes = 6;
     int threads = 4;
     bool tables = true;
+    bool knightmate = false;
 };
 
 bool load(const std::string& path, std::vector<Sample>& fit, std::vector<Sample>& held) {
@@ -100,12 +105,31 @@ double fit_k(const std::vector<Sample>& samples, const StrongWeights& weights, i
     return best_k;
 }
 
+// Whether the int at offset lies in member[role] of the weights.
+template <typename T>
+bool in_role_entry(size_t offset, T (StrongWeights::*member)[ROLES], int role) {
+    static const StrongWeights probe{};
+    const size_t begin = size_t(reinterpret_cast<const char*>(&(probe.*member)[role]) - reinterpret_cast<const char*>(&probe));
+    return offset >= begin && offset < begin + sizeof(T);
+}
+
+bool knightmate_weight(size_t offset) {
+    for (const int role : {ROLE_ROYAL_KNIGHT, ROLE_COMMONER})
+        if (in_role_entry(offset, &StrongWeights::value, role) || in_role_entry(offset, &StrongWeights::placement_mg, role) ||
+            in_role_entry(offset, &StrongWeights::placement_eg, role) || in_role_entry(offset, &StrongWeights::mobility, role) ||
+            in_role_entry(offset, &StrongWeights::king_attack, role))
+            return true;
+    return false;
+}
+
 // Whether weight i is one the tuner may change: all but the placement
-// tables when they are held. (Weights no position reads, such as the
-// royal pieces' material, which cancels out, drop out on the first pass.)
-bool tunable(int i, bool tables) {
+// tables when they are held, and only Knightmate's own under --knightmate.
+// (Weights no position reads, such as the royal pieces' material, which
+// cancels out, drop out on the first pass.)
+bool tunable(int i, const Options& o) {
     const size_t offset = size_t(i) * sizeof(int);
-    return tables || offset < offsetof(StrongWeights, placement_mg) || offset >= offsetof(StrongWeights, mobility);
+    if (o.knightmate && !knightmate_weight(offset)) return false;
+    return o.tables || offset < offsetof(StrongWeights, placement_mg) || offset >= offsetof(StrongWeights, mobility);
 }
 
 // ---------------------------------------------------------------------------
@@ -190,6 +214,8 @@ bool parse_options(int argc, char** argv, Options& o) {
             o.out = argv[++i];
         else if (a == "--no-tables")
             o.tables = false;
+        else if (a == "--knightmate")
+            o.knightmate = true;
         else if (o.positions.empty() && a[0] != '-')
             o.positions = a;
         else
@@ -203,11 +229,11 @@ bool parse_options(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fprintf(stderr, "usage: ostrel-strong-tune POSITIONS [--passes N] [--threads T] [--no-tables] [--out FILE]\n");
+        std::fprintf(stderr, "usage: ostrel-strong-tune POSITIONS [--passes N] [--threads T] [--no-tables] [--knightmate] [--out FILE]\n");
         return 2;
     }
     init_keys();
-    knightmate = 0;
+    knightmate = options.knightmate;
     std::vector<Sample> fit, held;
     if (!load(options.positions, fit, held) || fit.empty() || held.empty()) {
         std::fprintf(stderr, "no positions in %s\n", options.positions.c_str());
@@ -222,7 +248,7 @@ int main(int argc, char** argv) {
                  held.size(), k, best, error_of(held, STRONG_WEIGHTS, k, threads));
 
     std::vector<bool> active(STRONG_WEIGHT_COUNT);
-    for (int i = 0; i < STRONG_WEIGHT_COUNT; i++) active[i] = tunable(i, options.tables);
+    for (int i = 0; i < STRONG_WEIGHT_COUNT; i++) active[i] = tunable(i, options);
     for (int pass = 0; pass < options.passes; pass++) {
         const int step = pass == 0 ? 4 : pass == 1 ? 2 : 1;
         int changed = 0;

@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Collects quiet positions and the game results from tools/uci_match.py runs.
 
-    tools/tune_positions.py [--skip-plies N] DIR... > positions.txt
+    tools/tune_positions.py [--skip-plies N] [--knightmate] DIR... > positions.txt
 
 Reads every DIR/game-NN.txt (its Result) and DIR/game-NN.log (the oracle's
 "Fen:" and "Checkers:" lines, one pair per position of the game) and writes
@@ -11,7 +11,9 @@ lies past the first N plies (10), its side to move is not in check, and
 neither the move that led to it nor the move played from it took a piece
 (the piece count stays the same across both), so that a static evaluation
 can judge it without resolving an exchange. Each FEN is written once: the
-first game that reached it gives its result.
+first game that reached it gives its result. With --knightmate the oracle's
+letters for the king-stepping piece (M, m) are written as this engine's
+(N, n).
 """
 import argparse
 import glob
@@ -50,6 +52,7 @@ def piece_count(fen):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--skip-plies", type=int, default=10)
+    parser.add_argument("--knightmate", action="store_true")
     parser.add_argument("dirs", nargs="+")
     args = parser.parse_args()
     seen = set()
@@ -75,6 +78,9 @@ def main():
                 if piece_count(positions[i - 1][0]) != count or piece_count(positions[i + 1][0]) != count:
                     continue
                 key = " ".join(fen.split()[:4])
+                if args.knightmate:
+                    placement, rest = key.split(" ", 1)
+                    key = placement.replace("M", "N").replace("m", "n") + " " + rest
                 if key in seen:
                     continue
                 seen.add(key)
