@@ -183,6 +183,7 @@ void add_pawn_structure(const EvalInputs& b, int colour, const StrongWeights& w,
         if (doubled || (PAWN_SPANS.passed[colour][s] & enemy) != 0) continue;
         const int rank = own_rank(colour, s);
         add(r, TERM_PASSED_PAWNS, colour, w.passed[rank]);
+        if (b.occupied >> stop & 1) add(r, TERM_PASSED_PAWNS, colour, w.passed_blocked);
         // The royal pieces' race to the pawn counts more the further it has run.
         if (enemy_royal < 64) add(r, TERM_PASSED_PAWNS, colour, w.passed_enemy_king, distance(enemy_royal, stop) * (rank - 1));
         if (own_royal < 64) add(r, TERM_PASSED_PAWNS, colour, w.passed_own_king, distance(own_royal, stop) * (rank - 1));
@@ -220,6 +221,12 @@ void add_king_safety(const EvalInputs& b, int colour, int attack_count, const St
     }
     const int danger = attack_count < KING_DANGER_LIMIT ? attack_count : KING_DANGER_LIMIT;
     r.middlegame[TERM_KING_SAFETY][colour] -= w.king_danger * danger * danger / 64;
+}
+
+// colour's pieces that enemy pawns attack, pawns and the royal piece left out.
+void add_pawn_threats(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
+    const Bitboard pieces_attacked = b.own[colour] & ~b.pawns[colour] & ~pieces(b, WHITE_KING, colour) & b.pawn_attacks[colour ^ 1];
+    if (pieces_attacked) add(r, TERM_THREATS, colour, w.pawn_threat, count_of(pieces_attacked));
 }
 
 void add_bishop_pair(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
@@ -269,6 +276,7 @@ void evaluate_terms(const PieceSets& sets, int side, const StrongWeights& w, Str
         add_rook_files(b, colour, w, r);
         add_king_safety(b, colour, attacks_on[colour], w, r);
         add_bishop_pair(b, colour, w, r);
+        add_pawn_threats(b, colour, w, r);
     }
     add(r, TERM_TEMPO, side, w.tempo);
 

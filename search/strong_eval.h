@@ -30,12 +30,13 @@ enum StrongTerm : uint8_t {
     TERM_KING_SAFETY,     // pieces reaching the royal piece's zone, and the pawns in front of it
     TERM_BISHOP_PAIR,
     TERM_ROOK_FILES,      // rooks on open and half-open files
+    TERM_THREATS,         // pieces attacked by enemy pawns
     TERM_TEMPO,           // the side to move's
 };
 constexpr int STRONG_TERMS = TERM_TEMPO + 1;
 constexpr const char* STRONG_TERM_NAMES[STRONG_TERMS] = {
     "material", "placement", "mobility", "pawn structure", "passed pawns",
-    "king safety", "bishop pair", "rook files", "tempo",
+    "king safety", "bishop pair", "rook files", "threats", "tempo",
 };
 
 constexpr int SCALE_LIMIT = 64;  // a scale that leaves the tapered score whole

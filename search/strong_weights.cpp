@@ -184,6 +184,7 @@ const StrongWeights STRONG_WEIGHTS = {
     {{0, 0}, {0, 10}, {5, 15}, {10, 25}, {20, 45}, {40, 80}, {70, 130}, {0, 0}},
     {0, 2},  // passed_enemy_king
     {0, -1},  // passed_own_king
+    {-5, -15},  // passed_blocked
     {-10, -12},  // isolated
     {-8, -20},  // doubled
     {-8, -8},  // backward
@@ -196,5 +197,6 @@ const StrongWeights STRONG_WEIGHTS = {
     {12, 0},  // shield_near
     {6, 0},  // shield_far
     {-15, 0},  // shield_missing
+    {-40, -30},  // pawn_threat
     {15, 5},  // tempo
 };

@@ -56,6 +56,7 @@ struct StrongWeights {
     // piece to the square in front of a passed pawn, times the pawn's rank less 1.
     Tapered passed_enemy_king;
     Tapered passed_own_king;
+    Tapered passed_blocked;            // a passed pawn with any piece on the square in front
     Tapered isolated;                  // no own pawn on a neighbouring file
     Tapered doubled;                   // an own pawn in front on the same file
     Tapered backward;                  // no own pawn beside or behind on a neighbouring file, and
@@ -68,6 +69,7 @@ struct StrongWeights {
     Tapered shield_near;               // an own pawn one rank in front of the royal piece, on its file or beside
     Tapered shield_far;                // two ranks in front
     Tapered shield_missing;            // a file at or beside the royal piece without own pawns in front
+    Tapered pawn_threat;               // a piece other than a pawn or the royal one that an enemy pawn attacks
     Tapered tempo;                     // the side to move
 };
 

@@ -186,6 +186,7 @@ void print_source(FILE* f, const StrongWeights& w) {
     print_tapered_list(f, w.passed, 8);
     print_tapered(f, w.passed_enemy_king, "passed_enemy_king");
     print_tapered(f, w.passed_own_king, "passed_own_king");
+    print_tapered(f, w.passed_blocked, "passed_blocked");
     print_tapered(f, w.isolated, "isolated");
     print_tapered(f, w.doubled, "doubled");
     print_tapered(f, w.backward, "backward");
@@ -198,6 +199,7 @@ void print_source(FILE* f, const StrongWeights& w) {
     print_tapered(f, w.shield_near, "shield_near");
     print_tapered(f, w.shield_far, "shield_far");
     print_tapered(f, w.shield_missing, "shield_missing");
+    print_tapered(f, w.pawn_threat, "pawn_threat");
     print_tapered(f, w.tempo, "tempo");
     std::fprintf(f, "};\n");
 }
