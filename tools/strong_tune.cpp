@@ -5,14 +5,17 @@
 //                      [--knightmate] [--out FILE]
 //
 // POSITIONS holds one position a line: a FEN, a blank and the result of
-// its game from White's view (1, 0.5 or 0). Every tenth position is held
-// out to check the fit on positions it was not fitted to. The error is the
+// its game from White's view (1, 0.5 or 0), in the order of the games.
+// Every tenth block of HELD_BLOCK positions is held out to check the fit
+// on positions it was not fitted to: whole games, mostly, since the
+// positions of one game share its result. The error is the
 // mean of (result - sigmoid(evaluation))^2 with
 // sigmoid(e) = 1 / (1 + 10^(-k e / 400)), k fitted first to the weights
-// the engine plays with and then held. Each pass tries every weight one
-// step up and down and keeps what lowers the error; a weight that changes
-// no position's evaluation is left alone from then on. The steps are 4, 2
-// and then 1. --no-tables holds the placement tables. --knightmate reads
+// the engine plays with and then held. Each pass tries every weight a step
+// up or down and keeps what lowers the error, with steps that grow while
+// they pay and shrink when they do not; a weight that changes no
+// position's evaluation is left alone. After each pass every placement
+// table gives its mean to the material (centre_tables). --no-tables holds the placement tables. --knightmate reads
 // the positions as Knightmate ones and fits only the weights of the two
 // pieces that variant has of its own (the royal knight and the commoner),
 // so that a fit to normal chess and one to Knightmate can follow each
@@ -40,6 +43,8 @@ struct Sample {
     float result;
 };
 
+constexpr int HELD_BLOCK = 500;  // about ten games' positions
+
 struct Options {
     std::string positions;
     std::string out;
@@ -59,7 +64,7 @@ bool load(const std::string& path, std::vector<Sample>& fit, std::vector<Sample>
         const std::string fen = line.substr(0, blank);
         if (!read_fen(fen.c_str())) continue;
         const Sample s = {piece_sets, int8_t(side_to_move()), std::strtof(line.c_str() + blank + 1, nullptr)};
-        (index++ % 10 == 9 ? held : fit).push_back(s);
+        (index++ / HELD_BLOCK % 10 == 9 ? held : fit).push_back(s);
     }
     return true;
 }
@@ -130,6 +135,28 @@ bool tunable(int i, const Options& o) {
     const size_t offset = size_t(i) * sizeof(int);
     if (o.knightmate && !knightmate_weight(offset)) return false;
     return o.tables || offset < offsetof(StrongWeights, placement_mg) || offset >= offsetof(StrongWeights, mobility);
+}
+
+// A placement table and a piece's material say the same thing where the
+// whole table moves: shifts each table's mean over the squares the piece
+// can stand on into the material, which leaves every evaluation as it was
+// (the royal pieces, one a side, drop theirs). Pawns stand on ranks 2 to 7.
+void centre_tables(StrongWeights& w) {
+    for (int role = ROLE_KING; role < ROLES; role++)
+        for (int phase = 0; phase < 2; phase++) {
+            SquareTable& table = phase == 0 ? w.placement_mg[role] : w.placement_eg[role];
+            int sum = 0, squares = 0;
+            for (int s = 0; s < 64; s++) {
+                if (role == ROLE_PAWN && (rank_of(s) == 0 || rank_of(s) == 7)) continue;
+                sum += table.value[s];
+                squares++;
+            }
+            const int mean = sum / squares;
+            if (mean == 0) continue;
+            for (int s = 0; s < 64; s++)
+                if (role != ROLE_PAWN || (rank_of(s) != 0 && rank_of(s) != 7)) table.value[s] -= mean;
+            if (role != ROLE_KING && role != ROLE_ROYAL_KNIGHT) (phase == 0 ? w.value[role].mg : w.value[role].eg) += mean;
+        }
 }
 
 // ---------------------------------------------------------------------------
@@ -249,32 +276,45 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%zu positions fitted, %zu held out; k %.2f; error %.6f, held out %.6f\n", fit.size(),
                  held.size(), k, best, error_of(held, STRONG_WEIGHTS, k, threads));
 
+    // Each weight keeps its own step and direction: a move that pays is
+    // tried again at twice the step (up to MOST_STEP), one that does not is
+    // tried the other way, and a weight that gains neither way halves its
+    // step. A weight that changes no evaluation at all is left alone.
+    constexpr int FIRST_STEP = 4, MOST_STEP = 16;
     std::vector<bool> active(STRONG_WEIGHT_COUNT);
+    std::vector<int> step(STRONG_WEIGHT_COUNT, FIRST_STEP), direction(STRONG_WEIGHT_COUNT, 1);
     for (int i = 0; i < STRONG_WEIGHT_COUNT; i++) active[i] = tunable(i, options);
     for (int pass = 0; pass < options.passes; pass++) {
-        const int step = pass == 0 ? 4 : pass == 1 ? 2 : 1;
         int changed = 0;
         for (int i = 0; i < STRONG_WEIGHT_COUNT; i++) {
             if (!active[i]) continue;
             const int original = w[i];
             bool moved = false, any_effect = false;
-            for (const int delta : {step, -step}) {
-                w[i] = original + delta;
+            for (const int sign : {direction[i], -direction[i]}) {
+                w[i] = original + sign * step[i];
                 const double e = error_of(fit, as_weights(w), k, threads);
                 if (e != best) any_effect = true;
                 if (e < best) {
                     best = e;
                     moved = true;
+                    direction[i] = sign;
+                    step[i] = std::min(2 * step[i], MOST_STEP);
                     break;
                 }
             }
-            if (!moved) w[i] = original;
-            if (!any_effect) active[i] = false;
+            if (!moved) {
+                w[i] = original;
+                step[i] = std::max(1, step[i] / 2);
+            }
+            if (!any_effect && step[i] == 1) active[i] = false;
             changed += moved;
         }
-        std::fprintf(stderr, "pass %d (step %d): %d weights changed; error %.6f, held out %.6f\n", pass + 1, step, changed,
-                     best, error_of(held, as_weights(w), k, threads));
-        if (changed == 0 && step == 1) break;
+        std::fprintf(stderr, "pass %d: %d weights changed; error %.6f, held out %.6f\n", pass + 1, changed, best,
+                     error_of(held, as_weights(w), k, threads));
+        StrongWeights centred = as_weights(w);
+        centre_tables(centred);
+        std::memcpy(w, &centred, sizeof w);
+        if (changed == 0) break;
     }
     FILE* out = options.out.empty() ? stdout : std::fopen(options.out.c_str(), "w");
     if (!out) {
