@@ -2,7 +2,7 @@
 // of games (tools/tune_positions.py writes the positions).
 //
 //   ostrel-strong-tune POSITIONS [--passes N] [--threads T] [--no-tables]
-//                      [--knightmate] [--out FILE]
+//                      [--knightmate] [--prior LAMBDA] [--out FILE]
 //
 // POSITIONS holds one position a line: a FEN, a blank and the result of
 // its game from White's view (1, 0.5 or 0), in the order of the games.
@@ -15,11 +15,15 @@
 // up or down and keeps what lowers the error, with steps that grow while
 // they pay and shrink when they do not; a weight that changes no
 // position's evaluation is left alone. After each pass every placement
-// table gives its mean to the material (centre_tables). --no-tables holds the placement tables. --knightmate reads
+// table gives its mean to the material (centre_tables). No step is taken
+// that breaks the shape the weights must keep (keeps_shape). --no-tables holds the placement tables. --knightmate reads
 // the positions as Knightmate ones and fits only the weights of the two
 // pieces that variant has of its own (the royal knight and the commoner),
 // so that a fit to normal chess and one to Knightmate can follow each
-// other without either undoing the other. The weights found
+// other without either undoing the other. --prior adds LAMBDA times the
+// sum of the squared distances of the weights from where they started to
+// the error that is minimised (not to the errors shown), so that a weight
+// few positions speak for stays near its starting value. The weights found
 // are written as the source of search/strong_weights.cpp to FILE
 // (standard output by default); the errors go to standard error.
 #include <algorithm>
@@ -52,6 +56,7 @@ struct Options {
     int threads = 4;
     bool tables = true;
     bool knightmate = false;
+    double prior = 0;  // --prior: the weight of the pull toward the starting weights
 };
 
 bool load(const std::string& path, std::vector<Sample>& fit, std::vector<Sample>& held) {
@@ -159,6 +164,17 @@ void centre_tables(StrongWeights& w) {
         }
 }
 
+// What the weights must keep whatever the games say: a passed pawn is worth
+// more the further it has run, and a commoner more than a knight but less
+// than a knight and a pawn.
+bool keeps_shape(const StrongWeights& w) {
+    for (int rank = 1; rank < 6; rank++)
+        if (w.passed[rank].mg > w.passed[rank + 1].mg || w.passed[rank].eg >= w.passed[rank + 1].eg) return false;
+    const Tapered commoner = w.value[ROLE_COMMONER], knight = w.value[ROLE_KNIGHT], pawn = w.value[ROLE_PAWN];
+    return commoner.mg > knight.mg && commoner.eg > knight.eg && commoner.mg < knight.mg + pawn.mg &&
+           commoner.eg < knight.eg + pawn.eg;
+}
+
 // ---------------------------------------------------------------------------
 // Writing the weights as source.
 
@@ -245,6 +261,8 @@ bool parse_options(int argc, char** argv, Options& o) {
             o.tables = false;
         else if (a == "--knightmate")
             o.knightmate = true;
+        else if (a == "--prior" && more)
+            o.prior = std::max(0.0, std::atof(argv[++i]));
         else if (o.positions.empty() && a[0] != '-')
             o.positions = a;
         else
@@ -268,13 +286,21 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no positions in %s\n", options.positions.c_str());
         return 2;
     }
-    Weights w;
+    Weights w, start;
     std::memcpy(w, &STRONG_WEIGHTS, sizeof w);
+    std::memcpy(start, &STRONG_WEIGHTS, sizeof start);
+    // The pull toward the start, and the mean squared error of the fit
+    // with it: what the passes minimise.
+    double pull = 0;
+    const auto distance_change = [&](int i, int to) {
+        const double before = double(w[i] - start[i]), after = double(to - start[i]);
+        return options.prior * (after * after - before * before);
+    };
     const int threads = options.threads;
     const double k = fit_k(fit, STRONG_WEIGHTS, threads);
-    double best = error_of(fit, STRONG_WEIGHTS, k, threads);
+    double fit_error = error_of(fit, STRONG_WEIGHTS, k, threads);
     std::fprintf(stderr, "%zu positions fitted, %zu held out; k %.2f; error %.6f, held out %.6f\n", fit.size(),
-                 held.size(), k, best, error_of(held, STRONG_WEIGHTS, k, threads));
+                 held.size(), k, fit_error, error_of(held, STRONG_WEIGHTS, k, threads));
 
     // Each weight keeps its own step and direction: a move that pays is
     // tried again at twice the step (up to MOST_STEP), one that does not is
@@ -291,11 +317,15 @@ int main(int argc, char** argv) {
             const int original = w[i];
             bool moved = false, any_effect = false;
             for (const int sign : {direction[i], -direction[i]}) {
-                w[i] = original + sign * step[i];
+                const int to = original + sign * step[i];
+                const double pull_change = distance_change(i, to);
+                w[i] = to;
+                if (!keeps_shape(as_weights(w))) continue;
                 const double e = error_of(fit, as_weights(w), k, threads);
-                if (e != best) any_effect = true;
-                if (e < best) {
-                    best = e;
+                if (e != fit_error) any_effect = true;
+                if (e + pull + pull_change < fit_error + pull) {
+                    fit_error = e;
+                    pull += pull_change;
                     moved = true;
                     direction[i] = sign;
                     step[i] = std::min(2 * step[i], MOST_STEP);
@@ -309,7 +339,7 @@ int main(int argc, char** argv) {
             if (!any_effect && step[i] == 1) active[i] = false;
             changed += moved;
         }
-        std::fprintf(stderr, "pass %d: %d weights changed; error %.6f, held out %.6f\n", pass + 1, changed, best,
+        std::fprintf(stderr, "pass %d: %d weights changed; error %.6f, held out %.6f\n", pass + 1, changed, fit_error,
                      error_of(held, as_weights(w), k, threads));
         StrongWeights centred = as_weights(w);
         centre_tables(centred);
