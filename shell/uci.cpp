@@ -59,7 +59,7 @@ void print_identity() {
     printf("option name MultiPV type spin default 1 min 1 max %d\n", MULTI_PV_LIMIT);
     fputs("option name UCI_LimitStrength type check default false\n", stdout);
     printf("option name UCI_Elo type spin default %d min %d max %d\n", STRENGTH_TOP, STRENGTH_FLOOR, STRENGTH_TOP);
-    printf("option name Hash type spin default %d min %d max %d\n", DEFAULT_TABLE_MB, MIN_TABLE_MB, MAX_TABLE_MB);
+    printf("option name Hash type spin default %d min %d max %d\n", DEFAULT_TABLE_MB, MIN_TABLE_MB, largest_table_mb());
     printf("option name Threads type spin default 1 min 1 max %d\n", max_threads());
     fputs("uciok\n", stdout);
 }
@@ -150,7 +150,7 @@ bool read_spin(std::string_view value, const char* name, int min, int max, int& 
 
 void set_hash(std::string_view value) {
     int megabytes = 0;
-    if (!read_spin(value, "Hash", MIN_TABLE_MB, MAX_TABLE_MB, megabytes)) return;
+    if (!read_spin(value, "Hash", MIN_TABLE_MB, largest_table_mb(), megabytes)) return;
     if (!set_table_megabytes(megabytes)) printf("info string no memory for a table of %d MB\n", megabytes);
 }
 
