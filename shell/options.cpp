@@ -219,26 +219,28 @@ OptionOutcome set_option(const EngineOption& option, std::string_view value, cha
             return set_text(option, value, report);
         case OPTION_CHECK:
             if (read_check(value, number)) return apply(option, number, report);
-            std::snprintf(report, OPTION_REPORT_SIZE, "%s takes true or false, not: %.*s", name, length, chars_of(value));
+            std::snprintf(report, OPTION_REPORT_SIZE, "%s takes true or false, not: %.*s", name, length,
+                          chars_of(value));
             return OPTION_REFUSED;
         case OPTION_COMBO:
             if (read_choice(option, value, number)) return apply(option, number, report);
-            std::snprintf(report, OPTION_REPORT_SIZE, "unknown %s: %.*s", option.choice_word, length, chars_of(value));
+            std::snprintf(report, OPTION_REPORT_SIZE, "unknown %s: %.*s", option.choice_word, length,
+                          chars_of(value));
             return OPTION_REFUSED;
         case OPTION_SPIN:
             break;
     }
     const int max = option_max(option);
     if (!read_whole_int(value, number)) {
-        std::snprintf(report, OPTION_REPORT_SIZE, "%s takes a number from %d to %d, not: %.*s", name, option.min, max, length,
-                      chars_of(value));
+        std::snprintf(report, OPTION_REPORT_SIZE, "%s takes a number from %d to %d, not: %.*s", name, option.min,
+                      max, length, chars_of(value));
         return OPTION_REFUSED;
     }
     const int held = number < option.min ? option.min : number > max ? max : number;
     const OptionOutcome outcome = apply(option, held, report);
     if (outcome != OPTION_SET || held == number) return outcome;
-    std::snprintf(report, OPTION_REPORT_SIZE, "%s takes a number from %d to %d: %.*s held to %d", name, option.min, max, length,
-                 chars_of(value), held);
+    std::snprintf(report, OPTION_REPORT_SIZE, "%s takes a number from %d to %d: %.*s held to %d", name, option.min,
+                  max, length, chars_of(value), held);
     return OPTION_HELD;
 }
 
