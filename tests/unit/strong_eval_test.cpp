@@ -134,32 +134,25 @@ TEST(StrongEval, HardWinsAndOppositeBishopsAreScaledDown) {
 }
 
 TEST(StrongEval, PassedPawnTermGrowsWithEveryRank) {
+    // A pawn ending: the e-pawn escorted by its king beside it, the enemy
+    // king left behind on a1 (on a8 in the colour mirror, for Black).
     int last_white = -1000, last_black = -1000;
     for (int rank = 2; rank <= 7; rank++) {
-        // The kings stand on the a-file, as far from the e-pawn's path as each other.
-        std::string white = "k7/8/8/8/8/8/8/K7 w - -";
-        std::string black = "k7/8/8/8/8/8/8/K7 b - -";
-        const int row = 8 - rank;  // rows of the placement, rank 8 first
-        auto place = [&](std::string& fen, int on_row, char piece) {
-            std::vector<std::string> rows;
-            std::istringstream in(fen.substr(0, fen.find(' ')));
-            for (std::string r; std::getline(in, r, '/');) rows.push_back(r);
-            rows[on_row] = rows[on_row] == "8" ? std::string("4") + piece + "3" : rows[on_row];
-            std::string placement;
-            for (size_t i = 0; i < rows.size(); i++) placement += (i ? "/" : "") + rows[i];
-            fen = placement + fen.substr(fen.find(' '));
-        };
-        place(white, row, 'P');
-        place(black, 7 - row, 'p');
+        std::string rows[8] = {"8", "8", "8", "8", "8", "8", "8", "8"};  // rank 8 first
+        rows[8 - rank] = "3KP3";
+        rows[7] = "k7";
+        std::string white;
+        for (int i = 0; i < 8; i++) white += (i ? "/" : "") + rows[i];
+        white += " w - -";
+        const std::string black = colour_mirror(white);
         const StrongEvalReport w = report_of(white.c_str());
         const StrongEvalReport b = report_of(black.c_str());
-        const int white_passed = w.middlegame[TERM_PASSED_PAWNS][0] + w.endgame[TERM_PASSED_PAWNS][0];
-        const int black_passed = b.middlegame[TERM_PASSED_PAWNS][1] + b.endgame[TERM_PASSED_PAWNS][1];
-        EXPECT_GT(white_passed, last_white) << white;
-        EXPECT_GT(black_passed, last_black) << black;
+        EXPECT_EQ(w.phase, 0) << white;
+        EXPECT_GT(w.endgame[TERM_PASSED_PAWNS][0], last_white) << white;
+        EXPECT_GT(b.endgame[TERM_PASSED_PAWNS][1], last_black) << black;
         EXPECT_GT(w.total, 0) << white;
-        last_white = white_passed;
-        last_black = black_passed;
+        last_white = w.endgame[TERM_PASSED_PAWNS][0];
+        last_black = b.endgame[TERM_PASSED_PAWNS][1];
     }
     for (int rank = 1; rank < 6; rank++) {  // ranks 1 to 6 hold pawns that can be passed
         EXPECT_LE(STRONG_WEIGHTS.passed[rank].mg, STRONG_WEIGHTS.passed[rank + 1].mg) << rank;
