@@ -206,7 +206,7 @@ void clear_hash() {
     if (book_count == 0)
         clear_search_tables();
     else
-        std::memset(history_table, 0, sizeof history_table);
+        std::memset(game_stack.history_table, 0, sizeof game_stack.history_table);
 }
 
 // The option name runs from "name" to "value"; the value is the rest of the

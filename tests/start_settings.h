@@ -33,7 +33,7 @@ inline void reset_start_settings() {
     move_time_limits.least_ms = 0;
     search_clock = wall_clock_ms;
     front_end_hooks = CONSOLE_HOOKS;
-    search_stop = SEARCH_GOES_ON;
+    main_search_thread().search_stop = SEARCH_GOES_ON;
     uci_search_hooks = UCI_SEARCH_HOOKS;
     analysis_mode = false;
     input_reader = read_standard_input;
