@@ -226,17 +226,9 @@ enum PositionFault : uint8_t {
     PAWN_ON_EDGE_RANK,          // a pawn on rank 1 or 8
     SIDE_NOT_TO_MOVE_IN_CHECK,  // the king of the side that has just moved is attacked
 };
-// The first fault of the current position in the order above. The king
-// codes are the royal piece in Knightmate too. Rebuilds the attack maps
-// (compute_attacks) when the royal pieces and pawns pass.
 
-// The FEN writer: the whole position in six fields, which setup_fen reads
-// back to the same board, side to move, castling rights and en passant
-// square. The en passant field names the square behind the pawn that may be
-// taken ("e3" for a pawn on e4), the half-move clock counts the plies since
-// the latest capture or pawn move, and the move number counts from 1 at the
-// set-up position. FEN_TEXT_SIZE holds the longest text: 64 pieces and 7
-// slashes, the side, "KQkq", a square and two numbers with their blanks.
+// The longest text write_fen writes: 64 pieces and 7 slashes, the side,
+// "KQkq", a square and two numbers with their blanks.
 constexpr int FEN_TEXT_SIZE = 112;
 
 // Each move made pushes one frame on a Board's `undo_stack`: the mark
