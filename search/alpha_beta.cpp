@@ -24,8 +24,8 @@ TtEntry& table_slot(uint32_t hash) { return slot_table[(hash >> 16) % SLOT_COUNT
 
 // The entry of the board's position, whose hash is hash: from the sized
 // table when it is on, else from its slot, whose check must match.
-bool probe_table(const Board& board, uint32_t hash, TableHit& hit) {
-    if (sized_table_on) return probe_sized_table(board.kept_wide_hash(), hit);
+bool probe_table(const SizedTable& table, const Board& board, uint32_t hash, TableHit& hit) {
+    if (table.on) return table.probe(board.kept_wide_hash(), hit);
     const TtEntry& slot = table_slot(hash);
     if (slot.check != uint16_t(hash)) return false;
     hit = {slot.move, slot.score, slot.depth, slot.bound};
@@ -34,9 +34,9 @@ bool probe_table(const Board& board, uint32_t hash, TableHit& hit) {
 
 // Always replaces in the slot table; the sized table keeps the deep and
 // recent entries.
-void store_table(const Board& board, uint32_t hash, Move move, int score, int depth, int bound) {
-    if (sized_table_on) {
-        store_sized_table(board.kept_wide_hash(), move, score, depth, bound);
+void store_table(SizedTable& table, const Board& board, uint32_t hash, Move move, int score, int depth, int bound) {
+    if (table.on) {
+        table.store(board.kept_wide_hash(), move, score, depth, bound);
         return;
     }
     TtEntry& slot = table_slot(hash);
@@ -49,9 +49,9 @@ void store_table(const Board& board, uint32_t hash, Move move, int score, int de
 
 // Asks for the entry of the node searched next, the board's position, so
 // that it has reached the cache by the time that node reads it.
-void prefetch_entry(const Board& board) {
-    if (sized_table_on)
-        __builtin_prefetch(sized_bucket(board.kept_wide_hash()));
+void prefetch_entry(const SizedTable& table, const Board& board) {
+    if (table.on)
+        __builtin_prefetch(table.bucket_of(board.kept_wide_hash()));
     else
         __builtin_prefetch(&table_slot(board.kept_position_hash()));
 }
@@ -95,7 +95,7 @@ int SearchThread::alpha_beta(int depth, int alpha, int beta) {
     TableHit hit;
     bool has_hash_move = false;
     Move hash_move = NO_MOVE;
-    if (probe_table(board, hash, hit)) {
+    if (probe_table(*table, board, hash, hit)) {
         if (hit.depth >= depth) {
             const int s = hit.score;
             if (hit.bound <= 0) beta = std::min(beta, s);
@@ -122,7 +122,7 @@ int SearchThread::alpha_beta(int depth, int alpha, int beta) {
         const Move move = moves.take_best_move(mark);
         if (board.is_hopeless(hopeless, move)) continue;
         board.make_move(move);
-        if (new_depth > 0) prefetch_entry(board);
+        if (new_depth > 0) prefetch_entry(*table, board);
         if (!board.compute_attacks_if_legal()) {
             board.unmake_move();
             continue;
@@ -154,6 +154,6 @@ int SearchThread::alpha_beta(int depth, int alpha, int beta) {
     reward_history(moves, best_move, depth);
 
     // The bound comes from the window of the call.
-    store_table(board, hash, best_move, best, depth, (a0 < best) - (best < b0));
+    store_table(*table, board, hash, best_move, best, depth, (a0 < best) - (best < b0));
     return best;
 }

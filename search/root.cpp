@@ -215,7 +215,7 @@ SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks&
     ScoredMove chosen_lines[CHOICE_LIMIT];
     int chosen_line_count = 0;
     const bool main_thread = helper_index == 0;
-    if (sized_table_on && main_thread) new_table_generation();
+    if (table->on && main_thread) table->generation++;
     if (main_thread) start_helpers(*this, max_depth);
     // The root's line is the best move's: it stands until a better one.
     Variation& root_line = variation[0];

@@ -25,6 +25,7 @@
 #include <cstdint>
 
 #include "moves/move.h"
+#include "search/sized_table.h"
 #include "search/slot.h"
 
 constexpr int INFINITE_SCORE = 32000;  // bound of every window
@@ -377,6 +378,8 @@ struct SearchThread {
     // 0 in the main thread; 1.. in a helper, its slot in the pool. A
     // helper's search starts no helpers and polls the pool's stop.
     int helper_index = 0;
+    // The sized table every thread shares: the pool's.
+    SizedTable* table = &sized_table();
 
     // Iterative deepening within the limits from board, which it leaves as
     // it found it.

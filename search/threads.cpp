@@ -17,9 +17,10 @@
 
 namespace {
 
-// The pool: the main thread's value, and one value and one thread per
-// helper. The helpers' values are allocated when the number of threads is
-// set, never while a search runs; a search's start copies into them.
+// The pool: the main thread's value, one value and one thread per helper,
+// and the sized table they share. The helpers' values are allocated when
+// the number of threads is set, never while a search runs; a search's
+// start copies into them.
 struct SearchPool {
     SearchThread main;
     std::unique_ptr<SearchThread> helpers[MAX_SEARCH_THREADS - 1];
@@ -37,6 +38,8 @@ struct SearchPool {
     std::atomic<bool> helpers_stop{false};
     std::atomic<uint32_t> helper_nodes[MAX_SEARCH_THREADS];
     bool exit_hook_set = false;
+    // The table every thread reads and writes, sized by the front ends.
+    SizedTable table;
 };
 
 SearchPool pool;
@@ -83,6 +86,8 @@ void stop_pool_at_exit() {
 
 SearchThread& main_search_thread() { return pool.main; }
 
+SizedTable& sized_table() { return pool.table; }
+
 void poll_helper(SearchThread& helper) {
     pool.helper_nodes[helper.helper_index].store(helper.nodes, std::memory_order_relaxed);
     if (pool.helpers_stop.load(std::memory_order_relaxed)) helper.request_stop(STOP_AND_ABANDON);
@@ -94,7 +99,7 @@ void set_search_threads(int count) {
     if (count == pool.thread_count) return;
     stop_pool();
     pool.thread_count = count;
-    if (count > 1 && !sized_table_on) set_table_megabytes(DEFAULT_TABLE_MB);
+    if (count > 1 && !pool.table.on) pool.table.set_megabytes(DEFAULT_TABLE_MB);
     if (!pool.exit_hook_set) {
         std::atexit(stop_pool_at_exit);
         pool.exit_hook_set = true;

@@ -44,12 +44,12 @@ void start_new_game(bool load_book) {
 
 void clear_search_tables() {
     book_count = 0;
-    if (!sized_table_on) clear_slot_table();
+    if (!sized_table_on()) clear_slot_table();
     std::memset(game_stack.history_table, 0, sizeof game_stack.history_table);
 }
 
 void drop_book() {
     if (book_count == 0) return;
     book_count = 0;
-    if (!sized_table_on) clear_slot_table();
+    if (!sized_table_on()) clear_slot_table();
 }

@@ -243,7 +243,7 @@ void print_uci_thinking(const Iteration& report) {
     const int64_t elapsed_ms = report.elapsed_ms;
     const bool detailed = elapsed_ms >= UCI_DETAIL_MS;
     const long long nps = (long long)report.nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
-    const int permille = !detailed ? 0 : sized_table_on ? table_hashfull() : hash_permille();
+    const int permille = !detailed ? 0 : sized_table_on() ? table_hashfull() : hash_permille();
     const int count = report.line_count > 0 ? report.line_count : 1;
     for (int k = 0; k < count; k++) {
         printf("info depth %d", report.depth);

@@ -124,7 +124,7 @@ TEST_F(SizedTable, SizesAreClamped) {
     EXPECT_EQ(table_megabytes(), MIN_TABLE_MB);
     EXPECT_TRUE(set_table_megabytes(3));
     EXPECT_EQ(table_megabytes(), 3);
-    EXPECT_TRUE(sized_table_on);
+    EXPECT_TRUE(sized_table_on());
 }
 
 // The wide key's low half is the position hash through every make and
@@ -164,7 +164,7 @@ protected:
 TEST_F(Threads, SearchesToADepthAndCountEveryThreadsNodes) {
     set_search_threads(4);
     EXPECT_EQ(search_threads(), 4);
-    EXPECT_TRUE(sized_table_on) << "several threads share a sized table";
+    EXPECT_TRUE(sized_table_on()) << "several threads share a sized table";
     for (const char* fen : {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                             "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
         SCOPED_TRACE(fen);
