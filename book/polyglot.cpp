@@ -45,7 +45,8 @@ int en_passant_file(const Board& board) {
     const int taken = white ? BLACK_PAWN : WHITE_PAWN, own = white ? WHITE_PAWN : BLACK_PAWN;
     if (board.position.board[ep] != taken || rank_of(ep) != (white ? 4 : 3)) return -1;
     const int file = file_of(ep);
-    if ((file > 0 && board.position.board[ep - 8] == own) || (file < 7 && board.position.board[ep + 8] == own)) return file;
+    const uint8_t* pieces = board.position.board;
+    if ((file > 0 && pieces[ep - 8] == own) || (file < 7 && pieces[ep + 8] == own)) return file;
     return -1;
 }
 

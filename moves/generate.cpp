@@ -90,7 +90,8 @@ struct Generation {
         const Bitboard single = step_from<UP, FORWARD>(pawns) & squares.empty;
         push_pawn_targets<UP>(captures_only ? single & LAST_RANK : single, squares);
         if (captures_only) return;
-        for (Bitboard doubled = step_from<UP, FORWARD>(single & PASSED_RANK) & squares.empty; doubled; doubled &= doubled - 1) {
+        Bitboard doubled = step_from<UP, FORWARD>(single & PASSED_RANK) & squares.empty;
+        for (; doubled; doubled &= doubled - 1) {
             const int to = __builtin_ctzll(doubled);
             if (push_keyed(to - 2 * UP, to, PAWN_VALUE, squares) && ((squares.attacked >> (to - UP)) & 1))
                 moves.move_stack[moves.move_top - 1].move |= SPECIAL_FLAG;
