@@ -1,8 +1,9 @@
 #include "search/sized_table.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
+
+#include "search/table_memory.h"
 
 namespace {
 
@@ -34,26 +35,38 @@ int worth(uint8_t generation, uint64_t data) {
 
 bool SizedTable::set_megabytes(int64_t megabytes) {
     if (megabytes < MIN_TABLE_MB) megabytes = MIN_TABLE_MB;
-    if (megabytes > MAX_TABLE_MB) megabytes = MAX_TABLE_MB;
+    if (megabytes > largest_table_mb()) megabytes = largest_table_mb();
     const uint64_t count = uint64_t(megabytes) * 1024 * 1024 / sizeof(SizedBucket);
     if (buckets != nullptr && count == bucket_count) {
         on = true;
         return true;
     }
-    void* memory = std::aligned_alloc(alignof(SizedBucket), count * sizeof(SizedBucket));
+    void* memory = map_table_memory(count * sizeof(SizedBucket));
     if (memory == nullptr) return false;
-    std::free(buckets);
+    release_table_memory(buckets, bucket_count * sizeof(SizedBucket));
     buckets = static_cast<SizedBucket*>(memory);
     bucket_count = count;
     megabytes_in_use = int(megabytes);
     on = true;
-    clear();
+    generation = 0;
+    // The memory is zero already; a small table is written through now.
+    if (megabytes <= RESIDENT_TABLE_MB) clear();
     return true;
 }
 
 void SizedTable::clear() {
-    if (buckets != nullptr) std::memset(static_cast<void*>(buckets), 0, bucket_count * sizeof(SizedBucket));
     generation = 0;
+    if (buckets == nullptr) return;
+    const uint64_t bytes = bucket_count * sizeof(SizedBucket);
+    if (megabytes_in_use > RESIDENT_TABLE_MB) {
+        void* fresh = map_table_memory(bytes);
+        if (fresh != nullptr) {
+            release_table_memory(buckets, bytes);
+            buckets = static_cast<SizedBucket*>(fresh);
+            return;
+        }
+    }
+    std::memset(static_cast<void*>(buckets), 0, bytes);
 }
 
 bool SizedTable::probe(uint64_t key, TableHit& hit) const {
