@@ -174,12 +174,16 @@ SearchResult run_search(const Board& root, uint16_t* history, const SearchLimits
     return result;
 }
 
-SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks& hooks) {
-    SearchResult result;
+void SearchThread::start_at_root() {
     nodes = 0;
     sel_depth = 0;
     root_ply = board.ply;
     build_piece_square_tables(board);
+}
+
+SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks& hooks) {
+    SearchResult result;
+    start_at_root();
     const int64_t start = search_clock();
     const int64_t origin = limits.origin_ms != NO_TIME_ORIGIN ? limits.origin_ms : start;
     SearchLimits given = limits;

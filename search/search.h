@@ -384,6 +384,10 @@ struct SearchThread {
     // Iterative deepening within the limits from board, which it leaves as
     // it found it.
     SearchResult search(const SearchLimits& limits, const SearchHooks& hooks);
+    // What every search does first: the counters start from 0 at the
+    // board's ply, and the evaluation's tables and the maps are built for
+    // the board's position. alpha_beta and quiescence may be called after it.
+    void start_at_root();
     // Stand pat, then captures (and promotions and castling) until quiet.
     int quiescence(int alpha, int beta);
     // Fail-soft alpha-beta to depth (1 or more) in the window (alpha, beta).

@@ -41,17 +41,15 @@ inline std::unique_ptr<SearchThread>& test_search_thread() {
 inline SearchThread& searched() { return *test_search_thread(); }
 
 // A fresh search thread (or, with fresh false, the last one, with what its
-// evaluations kept) on a copy of the game's position, started as
-// run_search starts its search there, so that quiescence and alpha_beta
-// can be called on it directly.
+// evaluations kept) on a copy of the game's position with the game's
+// history counters, started as every search starts, so that quiescence
+// and alpha_beta can be called on it directly.
 inline SearchThread& start_search_here(bool fresh = true) {
     if (fresh || !test_search_thread()) test_search_thread() = std::make_unique<SearchThread>();
     SearchThread& thread = searched();
     thread.board = game_board;
     std::memcpy(thread.moves.history_table, game_stack.history_table, sizeof thread.moves.history_table);
-    build_piece_square_tables(thread.board);
-    thread.root_ply = thread.board.ply;
-    thread.board.compute_attacks();
+    thread.start_at_root();
     return thread;
 }
 
