@@ -301,8 +301,10 @@ int evaluate_piece_sets(const PieceSets& sets, int side, const StrongWeights& we
     return from_side_to_move(report, side);
 }
 
-int strong_evaluate() { return evaluate_piece_sets(piece_sets, side_to_move(), STRONG_WEIGHTS); }
+int strong_evaluate(const Board& board) {
+    return evaluate_piece_sets(board.piece_sets, board.side_to_move(), STRONG_WEIGHTS);
+}
 
-void report_strong_evaluation(StrongEvalReport& report) {
-    evaluate_terms(piece_sets, side_to_move(), STRONG_WEIGHTS, report);
+void report_strong_evaluation(const Board& board, StrongEvalReport& report) {
+    evaluate_terms(board.piece_sets, board.side_to_move(), STRONG_WEIGHTS, report);
 }

@@ -53,12 +53,12 @@ struct StrongEvalReport {
     int total;  // White's view, by the formula above
 };
 
-// The evaluation of the current position, from the side to move's view.
-int strong_evaluate();
+// The evaluation of board, from its side to move's view.
+int strong_evaluate(const Board& board);
 // The evaluation of a board given by its piece sets, from side's view
 // (0 White, 1 Black), with the given weights (the tuner's), under the
 // rules of the variant in force.
 int evaluate_piece_sets(const PieceSets& sets, int side, const StrongWeights& weights);
-// Fills report for the current position; report.total is strong_evaluate()
-// with White to move and its negative with Black to move.
-void report_strong_evaluation(StrongEvalReport& report);
+// Fills report for board; report.total is strong_evaluate(board) with
+// White to move and its negative with Black to move.
+void report_strong_evaluation(const Board& board, StrongEvalReport& report);

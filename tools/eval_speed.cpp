@@ -41,13 +41,14 @@ int main(int argc, char** argv) {
         return 2;
     }
     init_keys();
+    static Board board;  // a Board is large: kept off the stack
     std::vector<Sample> samples;
     for (std::string line; std::getline(in, line);) {
         if (line.empty() || line[0] == '#') continue;
         for (int variant = 0; variant < 2; variant++) {
             knightmate = variant;
-            if (!read_fen(line.c_str())) continue;
-            samples.push_back({piece_sets, side_to_move(), variant});
+            if (!board.read_fen(line.c_str())) continue;
+            samples.push_back({board.piece_sets, board.side_to_move(), variant});
         }
     }
     if (samples.empty()) {

@@ -63,12 +63,13 @@ bool load(const std::string& path, std::vector<Sample>& fit, std::vector<Sample>
     std::ifstream in(path);
     if (!in) return false;
     int index = 0;
+    static Board board;  // a Board is large: kept off the stack
     for (std::string line; std::getline(in, line);) {
         const size_t blank = line.find_last_of(' ');
         if (blank == std::string::npos) continue;
         const std::string fen = line.substr(0, blank);
-        if (!read_fen(fen.c_str())) continue;
-        const Sample s = {piece_sets, int8_t(side_to_move()), std::strtof(line.c_str() + blank + 1, nullptr)};
+        if (!board.read_fen(fen.c_str())) continue;
+        const Sample s = {board.piece_sets, int8_t(board.side_to_move()), std::strtof(line.c_str() + blank + 1, nullptr)};
         (index++ / HELD_BLOCK % 10 == 9 ? held : fit).push_back(s);
     }
     return true;

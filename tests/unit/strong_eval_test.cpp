@@ -59,13 +59,13 @@ int total_of(const StrongEvalReport& r) {
 
 int evaluation_of(const char* fen, int variant_knightmate = 0) {
     reset_engine(fen, variant_knightmate);
-    return strong_evaluate();
+    return strong_evaluate(game_board);
 }
 
 StrongEvalReport report_of(const char* fen, int variant_knightmate = 0) {
     reset_engine(fen, variant_knightmate);
     StrongEvalReport report;
-    report_strong_evaluation(report);
+    report_strong_evaluation(game_board, report);
     return report;
 }
 
@@ -78,8 +78,8 @@ TEST(StrongEval, ReportAddsUpToTheEvaluationInBothVariants) {
         for (const std::string& fen : fens) {
             const int score = evaluation_of(fen.c_str(), variant);
             StrongEvalReport report;
-            report_strong_evaluation(report);
-            EXPECT_EQ(report.total, side_to_move() == 0 ? score : -score) << fen << " variant " << variant;
+            report_strong_evaluation(game_board, report);
+            EXPECT_EQ(report.total, game_board.side_to_move() == 0 ? score : -score) << fen << " variant " << variant;
             EXPECT_EQ(total_of(report), report.total) << fen << " variant " << variant;
             EXPECT_GE(report.phase, 0);
             EXPECT_LE(report.phase, PHASE_LIMIT);
@@ -91,9 +91,9 @@ TEST(StrongEval, ColourMirrorScoresTheSameForTheSideToMove) {
         for (const std::string& fen : fixture_positions()) {
             const std::string mirror = colour_mirror(fen);
             const StrongEvalReport a = report_of(fen.c_str(), variant);
-            const int score = strong_evaluate();
+            const int score = strong_evaluate(game_board);
             const StrongEvalReport b = report_of(mirror.c_str(), variant);
-            EXPECT_EQ(strong_evaluate(), score) << fen << " / " << mirror << " variant " << variant;
+            EXPECT_EQ(strong_evaluate(game_board), score) << fen << " / " << mirror << " variant " << variant;
             // Term by term too: White's part in one is Black's in the other.
             for (int t = 0; t < STRONG_TERMS; t++) {
                 EXPECT_EQ(a.middlegame[t][0], b.middlegame[t][1]) << STRONG_TERM_NAMES[t] << " " << fen;
