@@ -5,7 +5,7 @@
         [--games N] [--jobs J] [--tc BASE+INC] [--engine-go ARGS]
         [--opponent-go ARGS] [--engine-option NAME=VALUE]...
         [--opponent-option NAME=VALUE]... [--ponder] [--oracle CMD]
-        [--max-plies N] [--out DIR]
+        [--max-plies N] [--start-gap SECONDS] [--out DIR]
 
 The first engine (--engine) has White in the odd games and Black in the
 even ones. Each game starts both engines afresh and a third process, the
@@ -26,6 +26,12 @@ ARGS"), while the opponent thinks. If the opponent plays Y it is sent
 is read and dropped, and the real position and "go" follow. Its clock does
 not run while it ponders. A ponder move that is not legal, and a bestmove
 before "ponderhit" or "stop", are protocol errors.
+
+With --start-gap, no game starts sooner than SECONDS after the one
+before it. An engine that seeds its random choice from the clock's second
+(Ostrel below full strength) plays the same game twice when two games
+start within the same second; a gap of a little more than a second keeps
+the games of a match apart.
 
 The game ends by mate or stalemate (the oracle has no legal move), by a
 threefold repetition of the FEN's first four fields, by 100 plies without a
@@ -244,9 +250,28 @@ def parse_options(items):
     return options
 
 
+class StartGate:
+    """Lets games start at least gap seconds apart."""
+
+    def __init__(self, gap):
+        self.gap = gap
+        self.lock = threading.Lock()
+        self.last = None
+
+    def wait(self):
+        if self.gap <= 0:
+            return
+        with self.lock:
+            now = time.monotonic()
+            if self.last is not None and now < self.last + self.gap:
+                time.sleep(self.last + self.gap - now)
+            self.last = time.monotonic()
+
+
 def play_game(number, args):
     """Plays one game; returns (result, reason, faults) with faults a dict
     {'engine': [...], 'opponent': [...]} of fault names, and the log."""
+    args.start_gate.wait()
     log = []
     base, _, increment = args.tc.partition("+")
     base, increment = float(base), float(increment or 0)
@@ -404,10 +429,13 @@ def main():
                         help="a side whose engine offers the Ponder option thinks on its opponent's time")
     parser.add_argument("--oracle", default="/usr/games/fairy-stockfish")
     parser.add_argument("--max-plies", type=int, default=400)
+    parser.add_argument("--start-gap", type=float, default=0.0,
+                        help="seconds at least between the starts of two games")
     parser.add_argument("--out", default="")
     parser.add_argument("--cwd", default=os.getcwd(), help="working folder of the engines")
     args = parser.parse_args()
     args.out = args.out or tempfile.mkdtemp(prefix="uci-match.")
+    args.start_gate = StartGate(args.start_gap)
     os.makedirs(args.out, exist_ok=True)
 
     print(f"match: {args.games} games, {args.engine} vs {args.opponent}, variant {args.variant}, "
