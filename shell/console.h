@@ -13,7 +13,7 @@ struct Command {
     void (*handler)(const char* line);
     const char* help;  // nullptr for a short form, or a word only GUIs send, that `help` does not list
 };
-constexpr int COMMAND_COUNT = 47;
+constexpr int COMMAND_COUNT = 48;
 extern const Command command_table[COMMAND_COUNT + 1];
 
 // The row whose name is the line's first word (exact, case-sensitive), the
@@ -67,6 +67,11 @@ bool looks_like_move(const char* line);
 // Showing the position and the game.
 void cmd_board(const char* line);
 void cmd_pgn(const char* line);
+// The static evaluation of the current position, term by term
+// (search/eval_report.h).
+void cmd_eval(const char* line);
+struct EvalReport;
+void print_evaluation_report(const EvalReport& report);
 
 // Games and searches.
 void cmd_new(const char* line);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <thread>
 
+#include "shell/console.h"
 #include "shell/input.h"
 #include "shell/game.h"
 #include "search/sized_table.h"
@@ -288,6 +289,7 @@ constexpr UciCommand UCI_COMMANDS[] = {
     {"ucinewgame", cmd_ucinewgame, NEEDS_IDLE},
     {"position",   uci_position,   NEEDS_IDLE},
     {"go",         uci_go,         NEEDS_IDLE},
+    {"eval",       cmd_eval,       NEEDS_IDLE},
 };
 // clang-format on
 

@@ -1,0 +1,50 @@
+// The static evaluation explained: each term of the evaluation for White
+// and for Black, as the evaluation itself computes it, and the total it
+// returns. The `eval` command prints it.
+//
+// A term's values are from its side's own point of view (a penalty paid by
+// Black is negative in Black's column); White's value less Black's is what
+// the term adds to the evaluation, White's view. An evaluation that tapers
+// between middlegame and endgame fills both parts and the phase; the
+// classic one does not taper and fills the middlegame part alone. A term
+// without sides (the classic noise) has its whole value in White's column
+// and is marked unsided.
+#pragma once
+
+constexpr int EVAL_TERM_LIMIT = 16;  // more than any evaluation has terms
+
+struct EvalTerm {
+    const char* name = "";
+    int middlegame[2] = {0, 0};  // [0] White, [1] Black, centipawns
+    int endgame[2] = {0, 0};     // read only when the report is tapered
+    bool unsided = false;
+};
+
+struct EvalReport {
+    const char* evaluation = "";  // "classic"
+    // What the piece tables are built from, for the reader: one line.
+    const char* tables_note = "";
+    EvalTerm terms[EVAL_TERM_LIMIT];
+    int term_count = 0;
+    bool tapered = false;
+    // Tapered: the phase (0 endgame .. phase_limit middlegame) that weighs
+    // the two parts.
+    int phase = 0;
+    int phase_limit = 0;
+    // What the evaluation returns, White's view: the sum of the terms (of
+    // the tapered parts weighed by the phase, rounded as the evaluation
+    // rounds).
+    int total = 0;
+};
+
+// The classic evaluation of the current position, as a search from it
+// would evaluate it at its root: builds the piece-square tables for it and
+// the attack maps (which the position's next search builds afresh anyway),
+// and fills report. report.total is what evaluate() returns there.
+void report_classic_evaluation(EvalReport& report);
+
+// The part of piece_square[piece][s] that is the piece's material in the
+// tables build_piece_square_tables makes for the current position (the
+// variant and the move number choose them), White's view (Black's pieces
+// negative); the rest of the entry is its placement.
+int material_value(int piece);
