@@ -61,6 +61,24 @@ struct PositionSearch {
     Variation pv;
 };
 
+// The one legal move of the current position, NO_MOVE when it has none
+// or several.
+Move only_legal_move() {
+    compute_attacks();
+    const int base = move_top;
+    generate_moves(0);
+    Move only = NO_MOVE;
+    int legal = 0;
+    for (int i = base; i < move_top; i++)
+        if (!is_illegal(move_stack[i].move)) {
+            only = move_stack[i].move;
+            legal++;
+        }
+    move_top = base;
+    compute_attacks();
+    return legal == 1 ? only : NO_MOVE;
+}
+
 SearchLimits annotation_limits(const AnnotateOptions& options) {
     if (options.depth > 0) {
         SearchLimits limits;
@@ -88,7 +106,16 @@ PositionSearch search_position(const AnnotateOptions& options) {
     clear_search_tables();
     SearchHooks hooks;
     hooks.poll = poll_annotation_stop;
-    const SearchResult result = run_search(annotation_limits(options), hooks);
+    SearchLimits limits = annotation_limits(options);
+    // A root with one move would be answered at once, with a score that
+    // tells nothing; held to that move, the search deepens it.
+    const Move only = only_legal_move();
+    if (only != NO_MOVE) {
+        limits.only_chosen = true;
+        limits.chosen[0] = only;
+        limits.chosen_count = 1;
+    }
+    const SearchResult result = run_search(limits, hooks);
     if (result.end == END_ABANDONED || result.move == NO_MOVE) {
         found.stopped = true;
         return found;
@@ -151,7 +178,8 @@ MoveJudgement judge(int ply, int before_score, bool had_mate, const PositionSear
 
 std::string pawns_text(int centipawns) {
     char text[32];
-    std::snprintf(text, sizeof text, "%d.%02d", centipawns / 100, (centipawns < 0 ? -centipawns : centipawns) % 100);
+    const int size = centipawns < 0 ? -centipawns : centipawns;
+    std::snprintf(text, sizeof text, "%s%d.%02d", centipawns < 0 ? "-" : "", size / 100, size % 100);
     return text;
 }
 

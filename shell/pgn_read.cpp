@@ -34,6 +34,9 @@ struct Token {
 // The NAG of each suffix, $1 to $6.
 constexpr const char* SUFFIXES[] = {"!", "?", "!!", "??", "!?", "?!"};
 constexpr int NAG_LIMIT = 255;
+// Variations nest at most this deep: far more than any file has, and few
+// enough that reading, writing and freeing them recurse safely.
+constexpr int VARIATION_DEPTH_LIMIT = 100;
 
 bool is_symbol_start(char c) { return std::isalnum(static_cast<unsigned char>(c)) != 0; }
 bool is_symbol_char(char c) { return is_symbol_start(c) || std::strchr("_+#=:-/", c) != nullptr; }
@@ -224,6 +227,7 @@ bool is_move_number(const std::string& word) {
 struct SyntaxError {
     int line;
     std::string message;
+    bool at_next_game = false;  // the token read is the '[' of the next game's tags
 };
 
 class Parser {
@@ -243,8 +247,10 @@ public:
                 if (read_game(game)) file.games.push_back(std::move(game));
             } catch (const SyntaxError& error) {
                 file.errors.push_back({error.line, error.message});
-                tokens_.skip_to_next_game();
-                due = true;
+                if (!error.at_next_game) {
+                    tokens_.skip_to_next_game();
+                    due = true;
+                }
             }
         }
         return file;
@@ -310,8 +316,8 @@ private:
                     if (depth > 0) throw SyntaxError{opened, "variation not closed by ')'"};
                     return any;
                 case TOKEN_OPEN_BRACKET:
-                    if (depth > 0) throw SyntaxError{opened, "variation not closed by ')'"};
                     if (!token_.starts_line) fail("'[' inside the moves");
+                    if (depth > 0) throw SyntaxError{opened, "variation not closed by ')'", true};
                     return any;  // a game without its result: the next one starts
                 case TOKEN_CLOSE_BRACKET:
                     fail("']' inside the moves");
@@ -346,6 +352,8 @@ private:
                 }
                 case TOKEN_OPEN_PAREN: {
                     if (line.moves.empty()) fail("a variation before any move");
+                    if (depth >= VARIATION_DEPTH_LIMIT)
+                        fail("variations nested deeper than " + std::to_string(VARIATION_DEPTH_LIMIT));
                     PgnItem item;
                     item.kind = PgnItem::VARIATION;
                     item.variation.resize(1);
