@@ -1,6 +1,7 @@
 // The run of `ostrel annotate`: its arguments, the file read, every game
 // annotated in turn and written as soon as it is done, its graph beside
 // the output, progress and faults on standard error, and Ctrl-C.
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -187,6 +188,15 @@ int annotate_main(int argc, char** argv) {
         std::fprintf(stderr, "annotate: %s:%d: %s; the game there is skipped\n", options.input.c_str(), error.line,
                      error.message.c_str());
 
+    // Writing over the games read would lose those not yet written when
+    // the run is stopped.
+    struct stat input_file, output_file;
+    if (!options.output.empty() && stat(options.input.c_str(), &input_file) == 0 &&
+        stat(options.output.c_str(), &output_file) == 0 && input_file.st_dev == output_file.st_dev &&
+        input_file.st_ino == output_file.st_ino) {
+        std::fprintf(stderr, "annotate: %s is the file of games itself; name another output\n", options.output.c_str());
+        return EXIT_BAD_USAGE;
+    }
     std::FILE* out = stdout;
     const std::string out_name = options.output.empty() ? "standard output" : options.output;
     if (!options.output.empty()) {

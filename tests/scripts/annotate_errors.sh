@@ -37,6 +37,9 @@ expect 2 "annotate: --depth takes a number from 1 to 96, not: 999999999999999999
 expect 2 "annotate: --threads takes a number from 1 to 256, not: 0" x.pgn --threads 0
 expect 2 "annotate: --search takes classic or strong, not: fast" x.pgn --search fast
 expect 2 "annotate: unknown option: --fast" x.pgn --fast
+printf '[Event "x"]\n\n1. e4 *\n' > "$work/self.pgn"
+expect 2 "annotate: $work/./self.pgn is the file of games itself; name another output" "$work/self.pgn" -o "$work/./self.pgn"
+grep -q '^1. e4 \*$' "$work/self.pgn" || fail "the file of games was written over"
 
 cat > "$work/mixed.pgn" <<'PGN'
 [Event "illegal"]
