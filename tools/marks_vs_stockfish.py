@@ -39,10 +39,20 @@ def split_games(text):
     return [g for g in re.split(r"\n(?=\[Event )", text) if g.strip()]
 
 
+# pychess writes castling in its own letters; UCI moves the king two squares.
+CASTLING = {("O-O", 0): "e1g1", ("O-O-O", 0): "e1c1", ("O-O", 1): "e8g8", ("O-O-O", 1): "e8c8"}
+
+
 def coordinate_moves(game_text):
     chessfile = pgn.load(io.StringIO(game_text))
     model = chessfile.loadToModel(chessfile.games[0])
-    return [toAN(model.boards[i], move) for i, move in enumerate(model.moves)]
+    moves = []
+    for i, move in enumerate(model.moves):
+        text = toAN(model.boards[i], move)
+        side = 0 if model.boards[i].color == 0 else 1
+        text = CASTLING.get((text, side), text)
+        moves.append(text.replace("=", "").lower())  # "a7a8=Q" is "a7a8q"
+    return moves
 
 
 def marks_of_annotated(game_text):
@@ -125,18 +135,17 @@ def mark(loss, missed_mate):
 
 
 def stockfish_marks(engine, moves, movetime):
+    """The mark and the loss of every move."""
     searches = [engine.search(moves[:i], movetime) for i in range(len(moves) + 1)]
-    marks = []
+    marks, losses = [], []
     for i, move in enumerate(moves):
         before, best = searches[i]
         after = -searches[i + 1][0]
-        if best == move:
-            marks.append(0)
-            continue
-        loss = max(0, capped(before) - capped(after))
+        loss = 0 if best == move else max(0, capped(before) - capped(after))
         had_mate = before > MATE - 1000
-        marks.append(mark(loss, had_mate and not after > MATE - 1000))
-    return marks
+        marks.append(0 if best == move else mark(loss, had_mate and not after > MATE - 1000))
+        losses.append(loss)
+    return marks, losses
 
 
 def main():
@@ -160,7 +169,7 @@ def main():
         ours = marks_of_annotated(notes)
         if len(ours) != len(moves):
             sys.exit(f"game {number}: {len(moves)} moves against {len(ours)} annotated")
-        theirs = stockfish_marks(engine, moves, args.movetime)
+        theirs, losses = stockfish_marks(engine, moves, args.movetime)
         totals["moves"] += len(moves)
         for a, b in zip(ours, theirs):
             if a:
@@ -178,6 +187,12 @@ def main():
               " ".join(f"${k}:{sum(1 for m in ours if m == k)}" for k in (6, 2, 4)) + "; stockfish " +
               " ".join(f"${k}:{sum(1 for m in theirs if m == k)}" for k in (6, 2, 4)) +
               "; blunders both " + str(sum(1 for a, b in zip(ours, theirs) if a == 4 and b == 4)), flush=True)
+        # Every move either calls a blunder, with what the other gave it.
+        for ply, (a, b) in enumerate(zip(ours, theirs)):
+            if a == 4 or b == 4:
+                number = f"{ply // 2 + 1}{'.' if ply % 2 == 0 else '...'} {moves[ply]}"
+                print(f"    {number}: ostrel {'$' + str(a) if a else '-'}, stockfish "
+                      f"{'$' + str(b) if b else '-'} ({losses[ply]} cp)", flush=True)
     t = totals
     print(f"\n{len(games)} games, {t['moves']} moves")
     for k in (6, 2, 4):
