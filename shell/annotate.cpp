@@ -168,9 +168,11 @@ void report_progress(const GameProgress& progress, int move, int moves) {
     const int64_t left_ms = done > 0 ? elapsed * left / done : 0;
     char line[160];
     // Positions are counted in moves: the n-th move stands for plies 2n - 2
-    // and 2n - 1 of the game.
+    // and 2n - 1 of the game, and the position after the last for the last.
+    const int total = moves > 0 ? (moves + 1) / 2 : 1;
+    const int current = move / 2 + 1 < total ? move / 2 + 1 : total;
     std::snprintf(line, sizeof line, "annotate: game %d of %d, move %d of %d, %s left", progress.game,
-                  progress.games, move / 2 + 1, moves / 2 + 1, done > 0 ? clock_text(left_ms).c_str() : "?");
+                  progress.games, current, total, done > 0 ? clock_text(left_ms).c_str() : "?");
     if (progress_on_terminal) {
         std::fprintf(stderr, "\r%s\033[K", line);
     } else if (move % (2 * QUIET_PROGRESS_MOVES) == 0) {
