@@ -31,9 +31,13 @@ struct EvalReport {
     // the two parts.
     int phase = 0;
     int phase_limit = 0;
+    // Above 0: the tapered sum is scaled by scale / scale_limit (a side
+    // ahead that can hardly win).
+    int scale = 0;
+    int scale_limit = 0;
     // What the evaluation returns, White's view: the sum of the terms (of
-    // the tapered parts weighed by the phase, rounded as the evaluation
-    // rounds).
+    // the tapered parts weighed by the phase and scaled, rounded as the
+    // evaluation rounds).
     int total = 0;
 };
 

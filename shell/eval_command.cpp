@@ -55,8 +55,11 @@ void print_evaluation_report(const EvalReport& report) {
         const int white[2] = {sums[0][0] - sums[0][1], sums[1][0] - sums[1][1]};
         const int zero[2] = {0, 0};
         print_row("sum", white, zero, parts, true);
-        printf("phase %d of %d: total = (mg * %d + eg * %d) / %d\n", report.phase, report.phase_limit, report.phase,
-               report.phase_limit - report.phase, report.phase_limit);
+        printf("phase %d of %d: tapered = (mg * %d + eg * %d) / %d\n", report.phase, report.phase_limit,
+               report.phase, report.phase_limit - report.phase, report.phase_limit);
+        if (report.scale_limit > 0)
+            printf("scale %d of %d: total = tapered * %d / %d\n", report.scale, report.scale_limit, report.scale,
+                   report.scale_limit);
     } else {
         printf("no middlegame and endgame parts: this evaluation does not taper\n");
     }

@@ -119,3 +119,36 @@ TEST(EvalReport, CommandPrintsTheEvaluationsTotal) {
         EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0);
     }
 }
+
+TEST(EvalReport, TaperedReportShowsBothPartsPhaseAndScale) {
+    // A report as a tapered evaluation fills it: two terms, phase 18 of 24,
+    // scale 32 of 64.
+    EvalReport report;
+    report.evaluation = "tapered";
+    report.tapered = true;
+    report.phase = 18;
+    report.phase_limit = 24;
+    report.scale = 32;
+    report.scale_limit = 64;
+    report.term_count = 2;
+    report.terms[0].name = "material";
+    report.terms[0].middlegame[0] = 900, report.terms[0].middlegame[1] = 800;
+    report.terms[0].endgame[0] = 1000, report.terms[0].endgame[1] = 900;
+    report.terms[1].name = "tempo";
+    report.terms[1].middlegame[0] = 10, report.terms[1].endgame[0] = 5;
+    report.terms[1].unsided = true;
+    report.total = ((110 * 18 + 105 * 6) / 24) * 32 / 64;
+    reset_engine();
+    const std::string text = output_of([&] { print_evaluation_report(report); });
+    EXPECT_EQ(text,
+              "tapered evaluation in centipawns; each side's terms from its own view\n"
+              "                           White           Black     White-Black\n"
+              "term                  mg      eg      mg      eg      mg      eg\n"
+              "material             900    1000     800     900     100     100\n"
+              "tempo                                                 10       5\n"
+              "sum                                                  110     105\n"
+              "phase 18 of 24: tapered = (mg * 18 + eg * 6) / 24\n"
+              "scale 32 of 64: total = tapered * 32 / 64\n"
+              "total (White's view) 54\n"
+              "side to move: White, whose search reads 54\n");
+}
