@@ -41,14 +41,17 @@ struct EvalReport {
     int total = 0;
 };
 
-// The classic evaluation of the current position, as a search from it
-// would evaluate it at its root: builds the piece-square tables for it and
-// the attack maps (which the position's next search builds afresh anyway),
-// and fills report. report.total is what evaluate() returns there.
-void report_classic_evaluation(EvalReport& report);
+struct Board;
+struct SearchThread;
 
-// The part of piece_square[piece][s] that is the piece's material in the
-// tables build_piece_square_tables makes for the current position (the
-// variant and the move number choose them), White's view (Black's pieces
-// negative); the rest of the entry is its placement.
-int material_value(int piece);
+// The classic evaluation of the thread's board, as a search from it would
+// evaluate it at its root: builds the board's piece-square tables and
+// attack maps, and fills report. report.total is what thread.evaluate()
+// returns there.
+void report_classic_evaluation(SearchThread& thread, EvalReport& report);
+
+// The part of piece_square(board)[piece][s] that is the piece's material in
+// the tables build_piece_square_tables makes for the board (the variant and
+// the move number choose them), White's view (Black's pieces negative); the
+// rest of the entry is its placement.
+int material_value(const Board& board, int piece);

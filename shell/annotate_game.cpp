@@ -28,7 +28,7 @@ Move move_of_text(const std::string& text) {
     std::string move = text;
     if (knightmate && !move.empty() && move[0] == 'M') move[0] = 'N';
     int consumed = 0;
-    const Move found = parse_move(move.c_str(), &consumed);
+    const Move found = parse_move(game_board, game_stack, move.c_str(), &consumed);
     return consumed == int(move.size()) ? found : NO_MOVE;
 }
 
@@ -37,7 +37,7 @@ Move move_of_text(const std::string& text) {
 // game writes it so.
 std::string san_of(Move move, bool knightmate_letters) {
     char text[SAN_TEXT_SIZE];
-    write_san(move, text);
+    write_san(game_board, game_stack, move, text);
     std::string san = text;
     if (knightmate_letters) {
         if (san[0] == 'N') san[0] = 'M';
@@ -64,18 +64,18 @@ struct PositionSearch {
 // The one legal move of the current position, NO_MOVE when it has none
 // or several.
 Move only_legal_move() {
-    compute_attacks();
-    const int base = move_top;
-    generate_moves(0);
+    game_board.compute_attacks();
+    const int base = game_stack.move_top;
+    generate_moves(game_board, game_stack, 0);
     Move only = NO_MOVE;
     int legal = 0;
-    for (int i = base; i < move_top; i++)
-        if (!is_illegal(move_stack[i].move)) {
-            only = move_stack[i].move;
+    for (int i = base; i < game_stack.move_top; i++)
+        if (!is_illegal(game_board, game_stack.move_stack[i].move)) {
+            only = game_stack.move_stack[i].move;
             legal++;
         }
-    move_top = base;
-    compute_attacks();
+    game_stack.move_top = base;
+    game_board.compute_attacks();
     return legal == 1 ? only : NO_MOVE;
 }
 
@@ -95,10 +95,10 @@ SearchLimits annotation_limits(const AnnotateOptions& options) {
 
 PositionSearch search_position(const AnnotateOptions& options) {
     PositionSearch found;
-    compute_attacks();
-    if (!has_legal_move()) {
-        compute_attacks();
-        found.score = royal_piece_in_check() ? -MATE_SCORE : 0;
+    game_board.compute_attacks();
+    if (!has_legal_move(game_board, game_stack)) {
+        game_board.compute_attacks();
+        found.score = game_board.royal_piece_in_check() ? -MATE_SCORE : 0;
         return found;
     }
     // Every search starts from empty tables but a sized one, as the game
@@ -115,7 +115,7 @@ PositionSearch search_position(const AnnotateOptions& options) {
         limits.chosen[0] = only;
         limits.chosen_count = 1;
     }
-    const SearchResult result = run_search(limits, hooks);
+    const SearchResult result = run_search(game_board, game_stack.history_table, limits, hooks);
     if (result.end == END_ABANDONED || result.move == NO_MOVE) {
         found.stopped = true;
         return found;
@@ -140,15 +140,15 @@ PgnLine better_line(const PositionSearch& search, int first_ply, bool knightmate
     int made = 0;
     for (int i = 0; i < length; i++) {
         const Move move = search.pv.moves[i];
-        if (!is_legal_move(move)) break;
+        if (!is_legal_move(game_board, game_stack, move)) break;
         PgnMove written;
         written.text = san_of(move, knightmate_letters);
         written.ply = first_ply + i;
         line.moves.push_back(written);
-        make_move(move);
+        game_board.make_move(move);
         made++;
     }
-    while (made-- > 0) unmake_move();
+    while (made-- > 0) game_board.unmake_move();
     return line;
 }
 
@@ -234,11 +234,11 @@ std::string set_up_game(const PgnGame& game) {
     choose_variant(*variant);
     const std::string& fen = game.tag("FEN");
     if (fen.empty()) {
-        setup_fen(START_FEN);
+        game_board.setup_fen(START_FEN);
         return "";
     }
-    if (!fen_is_playable(fen.c_str())) return "the FEN tag is not a position that can be played: " + fen;
-    read_fen(fen.c_str());
+    if (!game_board.fen_is_playable(fen.c_str())) return "the FEN tag is not a position that can be played: " + fen;
+    game_board.read_fen(fen.c_str());
     return "";
 }
 
@@ -250,14 +250,14 @@ std::string play_game_moves(const PgnGame& game, std::vector<Move>& moves) {
         const Move move = move_of_text(written.text);
         if (move == NO_MOVE) {
             const std::string where = numbered(written.text, written.ply);
-            for (size_t i = 0; i < moves.size(); i++) unmake_move();
+            for (size_t i = 0; i < moves.size(); i++) game_board.unmake_move();
             return "move " + where + " is not legal";
         }
         moves.push_back(move);
-        make_move(move);
-        hash_history[ply] = position_hash();
+        game_board.make_move(move);
+        game_board.hash_history[game_board.ply] = game_board.position_hash();
     }
-    for (size_t i = 0; i < moves.size(); i++) unmake_move();
+    for (size_t i = 0; i < moves.size(); i++) game_board.unmake_move();
     return "";
 }
 
@@ -284,15 +284,15 @@ GameOutcome annotate_game(PgnGame& game, const AnnotateOptions& options, const G
         report_progress(progress, i, count);
         searches[i] = search_position(options);
         if (searches[i].stopped) {
-            for (int k = 0; k < i; k++) unmake_move();
+            for (int k = 0; k < i; k++) game_board.unmake_move();
             return GAME_STOPPED;
         }
         if (i == count) break;
         if (searches[i].best != moves[i]) better[i] = better_line(searches[i], game.line.moves[i].ply, knightmate_letters);
-        make_move(moves[i]);
-        hash_history[ply] = position_hash();
+        game_board.make_move(moves[i]);
+        game_board.hash_history[game_board.ply] = game_board.position_hash();
     }
-    for (int k = 0; k < count; k++) unmake_move();
+    for (int k = 0; k < count; k++) game_board.unmake_move();
 
     for (int i = 0; i < count; i++) {
         PgnMove& written = game.line.moves[i];

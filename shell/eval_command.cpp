@@ -2,6 +2,7 @@
 // the console, under xboard and under UCI (where it is a command of this
 // engine's own, outside the protocol).
 #include <cstdio>
+#include <memory>
 
 #include "search/eval_report.h"
 #include "shell/console.h"
@@ -64,13 +65,18 @@ void print_evaluation_report(const EvalReport& report) {
         printf("no middlegame and endgame parts: this evaluation does not taper\n");
     }
     printf("total (White's view) %d\n", report.total);
-    printf("side to move: %s, whose search reads %d\n", side_to_move() == 0 ? "White" : "Black",
-           side_to_move() == 0 ? report.total : -report.total);
+    const int side = game_board.side_to_move();
+    printf("side to move: %s, whose search reads %d\n", side == 0 ? "White" : "Black",
+           side == 0 ? report.total : -report.total);
     if (report.tables_note[0] != '\0') printf("%s\n", report.tables_note);
 }
 
 void cmd_eval(const char*) {
+    // A thread of its own, so that the game's board and the search's
+    // threads are left as they are.
+    const auto thread = std::make_unique<SearchThread>();
+    thread->board = game_board;
     EvalReport report;
-    report_classic_evaluation(report);
+    report_classic_evaluation(*thread, report);
     print_evaluation_report(report);
 }

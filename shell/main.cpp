@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
 
     max_depth = START_MAX_DEPTH;
     init_keys();
-    setup_fen(START_FEN);
+    game_board.setup_fen(START_FEN);
     // "ostrel annotate ..." is a command of its own, without the banner.
     if (argc > 1 && std::strcmp(argv[1], "annotate") == 0) return annotate_main(argc - 2, argv + 2);
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "board_helpers.h"
@@ -29,17 +30,22 @@ const EvalTerm* term_named(const EvalReport& report, const std::string& name) {
     return nullptr;
 }
 
-// The evaluation as a search from the current position reads it at its root.
-int root_evaluation() {
-    build_piece_square_tables();
-    compute_attacks();
-    return evaluate();
+// The evaluation as a search from the game's position reads it at its
+// root, on a thread of its own.
+int root_evaluation() { return start_search_here().evaluate(); }
+
+// The report of the game's position, on a thread of its own.
+EvalReport report_of_game() {
+    const auto thread = std::make_unique<SearchThread>();
+    thread->board = game_board;
+    EvalReport report;
+    report_classic_evaluation(*thread, report);
+    return report;
 }
 
-// Checks the report of the current position against the evaluation.
+// Checks the report of the game's position against the evaluation.
 void expect_report_matches() {
-    EvalReport report;
-    report_classic_evaluation(report);
+    const EvalReport report = report_of_game();
     EXPECT_FALSE(report.tapered);
     EXPECT_EQ(sum_of_terms(report), report.total);
     EXPECT_EQ(report.total, root_evaluation());
@@ -53,13 +59,13 @@ int check_random_games(int variant_knightmate, int games, uint32_t seed) {
         reset_engine(START_FEN, variant_knightmate);
         random_state = int32_t(seed + game);
         for (int move = 0; move < 60; move++) {
-            SCOPED_TRACE("game " + std::to_string(game) + ", ply " + std::to_string(ply));
+            SCOPED_TRACE("game " + std::to_string(game) + ", ply " + std::to_string(game_board.ply));
             expect_report_matches();
             checked++;
             const std::vector<Move> legal = helpers::legal_moves();
             if (legal.empty()) break;
             seed = seed * 1103515245u + 12345u;
-            make_move(legal[(seed >> 16) % legal.size()]);
+            game_board.make_move(legal[(seed >> 16) % legal.size()]);
         }
     }
     return checked;
@@ -72,8 +78,8 @@ TEST(EvalReport, TermsAddUpToTheEvaluationInBothVariants) {
     EXPECT_GE(check_random_games(1, 5, 23), 250);
     // Knightmate's tables change after its opening: positions past move 39.
     reset_engine("r1b1k2r/ppp2ppp/2n5/3q4/3P4/2N5/PP3PPP/R2QKB1R w KQkq -", 1);
-    ply = 90;
-    reset_stacks();
+    game_board.ply = 90;
+    game_board.reset_stacks();
     expect_report_matches();
 }
 
@@ -96,8 +102,7 @@ TEST(EvalReport, TermsOfKnownPositions) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + " " + c.term);
         reset_engine(c.fen);
-        EvalReport report;
-        report_classic_evaluation(report);
+        const EvalReport report = report_of_game();
         const EvalTerm* term = term_named(report, c.term);
         ASSERT_NE(term, nullptr);
         EXPECT_EQ(term->middlegame[0], c.white);
@@ -111,12 +116,12 @@ TEST(EvalReport, CommandPrintsTheEvaluationsTotal) {
                             "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - -"}) {
         SCOPED_TRACE(fen);
         reset_engine(fen);
-        const Position before = position;
+        const Position before = game_board.position;
         const std::string text = output_of([] { cmd_eval("eval"); });
         char expected[64];
         std::snprintf(expected, sizeof expected, "\ntotal (White's view) %d\n", root_evaluation());
         EXPECT_NE(text.find(expected), std::string::npos) << text;
-        EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0);
+        EXPECT_EQ(std::memcmp(&before, &game_board.position, sizeof before), 0);
     }
 }
 
