@@ -68,10 +68,13 @@ bool looks_like_move(const char* line);
 void cmd_board(const char* line);
 void cmd_pgn(const char* line);
 // The static evaluation of the current position, term by term
-// (search/eval_report.h).
+// (search/eval_report.h): the classic one, then the strong one.
 void cmd_eval(const char* line);
 struct EvalReport;
 void print_evaluation_report(const EvalReport& report);
+// The strong evaluation of board as a report (search/strong_eval.h).
+struct Board;
+void report_strong_terms(const Board& board, EvalReport& report);
 
 // Games and searches.
 void cmd_new(const char* line);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "search/eval_report.h"
+#include "search/strong_eval.h"
 #include "shell/console.h"
 #include "shell/game.h"
 
@@ -31,6 +32,28 @@ void print_row(const char* name, const int* white, const int* black, int parts, 
 }
 
 }  // namespace
+
+void report_strong_terms(const Board& board, EvalReport& report) {
+    StrongEvalReport strong;
+    report_strong_evaluation(board, strong);
+    report = EvalReport{};
+    report.evaluation = "strong";
+    report.tapered = true;
+    report.phase = strong.phase;
+    report.phase_limit = PHASE_LIMIT;
+    report.scale = strong.scale;
+    report.scale_limit = SCALE_LIMIT;
+    report.term_count = STRONG_TERMS;
+    for (int t = 0; t < STRONG_TERMS; t++) {
+        EvalTerm& term = report.terms[t];
+        term.name = STRONG_TERM_NAMES[t];
+        for (int side = 0; side < 2; side++) {
+            term.middlegame[side] = strong.middlegame[t][side];
+            term.endgame[side] = strong.endgame[t][side];
+        }
+    }
+    report.total = strong.total;
+}
 
 void print_evaluation_report(const EvalReport& report) {
     const int parts = report.tapered ? 2 : 1;
@@ -78,5 +101,9 @@ void cmd_eval(const char*) {
     thread->board = game_board;
     EvalReport report;
     report_classic_evaluation(*thread, report);
+    print_evaluation_report(report);
+    // The strong search's own evaluation, tapered, of the same position.
+    putchar('\n');
+    report_strong_terms(game_board, report);
     print_evaluation_report(report);
 }

@@ -1,6 +1,6 @@
-// The evaluation explained term by term: the terms add up to what the
-// evaluation returns, position after position of both variants, and the
-// `eval` command prints that total.
+// The evaluation explained term by term: the terms of the classic and of
+// the strong evaluation add up to what each returns, position after
+// position of both variants, and the `eval` command prints those totals.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +9,7 @@
 
 #include "board_helpers.h"
 #include "search/eval_report.h"
+#include "search/strong_eval.h"
 #include "shell/console.h"
 #include "test_support.h"
 
@@ -43,8 +44,26 @@ EvalReport report_of_game() {
     return report;
 }
 
+// The strong report of the game's position against the strong evaluation:
+// its terms, tapered and scaled as the evaluation does, give its total.
+void expect_strong_report_matches() {
+    EvalReport report;
+    report_strong_terms(game_board, report);
+    ASSERT_TRUE(report.tapered);
+    int mg = 0, eg = 0;
+    for (int t = 0; t < report.term_count; t++) {
+        mg += report.terms[t].middlegame[0] - report.terms[t].middlegame[1];
+        eg += report.terms[t].endgame[0] - report.terms[t].endgame[1];
+    }
+    const int tapered = (mg * report.phase + eg * (report.phase_limit - report.phase)) / report.phase_limit;
+    EXPECT_EQ(tapered * report.scale / report.scale_limit, report.total);
+    const int own = strong_evaluate(game_board);
+    EXPECT_EQ(game_board.side_to_move() == 0 ? own : -own, report.total);
+}
+
 // Checks the report of the game's position against the evaluation.
 void expect_report_matches() {
+    expect_strong_report_matches();
     const EvalReport report = report_of_game();
     EXPECT_FALSE(report.tapered);
     EXPECT_EQ(sum_of_terms(report), report.total);
