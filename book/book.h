@@ -8,6 +8,7 @@
 // (book_count = 0) and hands the slot table to the search.
 #pragma once
 
+#include "book/candidates.h"
 #include "search/slot.h"
 
 constexpr int BOOK_LIMIT = SLOT_COUNT;  // the most records the table holds
@@ -25,3 +26,7 @@ void book_merge();
 Move book_probe();
 // Whether book_probe would offer a move here; prints nothing.
 bool book_has_move();
+// The moves book_probe would offer here, in its order, with their counts,
+// into candidates (room for limit); returns how many. Prints nothing and
+// draws no number.
+int book_candidates(BookCandidate* candidates, int limit);

@@ -249,6 +249,18 @@ bool polyglot_has_move() {
     return false;
 }
 
+int polyglot_candidates(BookCandidate* candidates, int limit) {
+    if (!book_in_use()) return 0;
+    int first = 0, last = 0;
+    entries_of_position(&first, &last);
+    int count = 0;
+    for (int i = first; i < last && count < limit; i++) {
+        const Move move = candidate_move(polyglot_entries[i]);
+        if (move != NO_MOVE) candidates[count++] = {move, int(polyglot_entries[i].weight)};
+    }
+    return count;
+}
+
 Move polyglot_probe() {
     if (!book_in_use()) return NO_MOVE;
     int first = 0, last = 0;

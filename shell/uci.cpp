@@ -266,6 +266,7 @@ void cmd_isready(const char*) { fputs("readyok\n", stdout); }
 
 void cmd_ucinewgame(const char*) {
     start_new_game(false);
+    seed_session_generator();
     uci_book_due = true;
     reset_uci_position();
     load_book_if_due();
@@ -303,6 +304,8 @@ void start_uci_session() {
     put_level_in_force();
     uci_multi_pv = 1;
     line_pending = false;
+    // Every process draws its own book moves and choices from here on.
+    seed_session_generator();
     reset_uci_position();
     putchar('\n');
     print_identity();

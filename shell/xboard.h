@@ -39,6 +39,24 @@ void cmd_include(const char* line);
 void cmd_hard(const char* line);
 void cmd_easy(const char* line);
 
+// What a player asks during a game (shell/xboard_requests.cpp).
+// `draw`: the opponent offers a draw. Under a GUI the engine accepts with
+// "offer draw" when it judges the game drawn (judges_drawn, shell/game.h)
+// and otherwise says nothing; at the console it answers "draw declined",
+// or ends the game as drawn by agreement.
+void cmd_draw(const char* line);
+// `draw` during a search: answered at once, from the judgement at the root.
+void answer_draw_during_search();
+// `hint`: "Hint: MOVE", the move the engine expects from the player: the
+// reply its last search expected, else the books' likeliest move, else
+// that of a short search; nothing when it has none.
+void cmd_hint(const char* line);
+// `hint` while pondering: the reply being pondered.
+void answer_hint_while_pondering();
+// `bk`: the books' moves for the position with their weights, each line
+// starting with a blank, an empty line at the end (print_book_moves).
+void cmd_bk(const char* line);
+
 // `time` read for the engine's move at ply engine_ply: the clock, and the
 // time limits of that move.
 void read_engine_clock(const char* line, int engine_ply);
