@@ -60,7 +60,28 @@ bool cannot_mate(int side) {
 
 int last_search_ply = -1;
 
+namespace {
+
+// Whether a claim may stand here, judged from the hashes the game recorded
+// at each ply: the plies since the last capture or pawn move are at most
+// what the position's irreversible ply says, and a position that stood
+// twice before has its hash there twice. It errs only towards yes, so that
+// the exact count, which walks the game's moves, runs only when a claim is
+// near.
+bool claim_may_stand() {
+    const int reversible = uint8_t(ply - position.irreversible_ply);
+    if (reversible >= FIFTY_MOVES_PLIES) return true;
+    const uint32_t now = position_hash();
+    int seen = 1;
+    for (int i = ply - 2; i >= 0 && i >= ply - reversible; i -= 2)
+        if (hash_history[i] == now) seen++;
+    return seen >= REPETITIONS_TO_CLAIM;
+}
+
+}  // namespace
+
 DrawClaim claimable_draw() {
+    if (!claim_may_stand()) return NO_CLAIM;
     static Move moves[MAX_UNDO_FRAMES];
     const int count = game_moves(moves);
     const Position now = position;
