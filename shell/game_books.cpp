@@ -42,11 +42,11 @@ Move game_book_move() {
     if (!within_book_depth()) return NO_MOVE;
     // A .bin book was named on purpose: every level plays it. The text
     // book is for the levels that play the book.
-    const bool text_book = level_plays_book() && book_count > 0;
+    const bool text_book = level_plays_book();
     if (polyglot_count > 0 && !knightmate && !left_bin_book) {
         // Without a text book to ask next, the .bin book prints the empty
         // line of a position it cannot answer.
-        if (polyglot_has_move() || !text_book) {
+        if (polyglot_has_move() || !text_book || book_count == 0) {
             const Move move = polyglot_probe();
             left_bin_book = move == NO_MOVE;
             return move;
