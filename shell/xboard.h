@@ -92,7 +92,8 @@ void report_to_user(const char* text);
 // listening, since the lines after it belong to what comes after it.
 
 // The listener of a game search in xboard mode, installed by `xboard`:
-// `quit` leaves at once, `?` plays the best move found so far, new, force,
+// `quit` leaves at once, `?` plays the best move found so far, `draw` is
+// answered at once (answer_draw_during_search), new, force,
 // result, setboard, fen, undo, remove, white, black, variant and edit stop
 // the search without a move; every other line waits for the search's end.
 void listen_to_xboard();
@@ -108,8 +109,8 @@ void listen_to_xboard();
 // `time` gives, counted from when the computer's own move was sent; it
 // plays as soon as they allow. Any other move is a miss: the search is
 // dropped, the reply taken back, and the move runs as usual. `time`,
-// `otim`, `ping`, post, nopost and the lines that change nothing are run at
-// once; `quit` leaves; every other line (new, force, undo, remove,
+// `otim`, `ping`, post, nopost, `draw`, `hint` (the reply pondered on) and
+// the lines that change nothing are run at once; `quit` leaves; every other line (new, force, undo, remove,
 // setboard, result, easy ...) stops the search without a move and then
 // runs from the queue. Nothing is pondered without an expected reply, or
 // when the game would be over after it.
