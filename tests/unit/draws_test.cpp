@@ -156,6 +156,32 @@ TEST_F(Draws, TheEngineAgreesToDrawnGames) {
     }
 }
 
+// An offer is accepted with "offer draw" under a GUI, else ignored; the
+// console answers in its words, and an accepted offer ends the game there.
+TEST_F(Draws, OffersAreAnsweredInEachFrontEndsWords) {
+    struct Case {
+        int protocol;
+        const char* fen;
+        const char* output;
+        int sides_after;  // computer sides left playing
+    };
+    const Case cases[] = {
+        {1, "4k3/8/8/8/8/8/8/R3K3 b - -", "offer draw\n", 1},
+        {1, "4k3/p7/8/8/8/8/8/R3K3 b - -", "", 1},
+        {0, "4k3/8/8/8/8/8/8/R3K3 b - -", "game over: 1/2-1/2\ngame is a draw by agreement\n", 0},
+        {0, "4k3/p7/8/8/8/8/8/R3K3 b - -", "draw declined\n", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.output);
+        reset_engine(c.fen);
+        xboard_mode = c.protocol;
+        computer_side[1] = 1;
+        EXPECT_EQ(output_of([] { cmd_draw("draw"); }), c.output);
+        EXPECT_EQ(computer_side[0] + computer_side[1], c.sides_after);
+        EXPECT_STREQ(game_result(), c.sides_after == 0 ? DRAWN_GAME : GAME_GOES_ON);
+    }
+}
+
 // Under a GUI the driver claims after the opponent's move without moving,
 // and after its own move once the move is out; the console says it in its
 // words. Either way the computer then plays neither side.
