@@ -1,9 +1,12 @@
 // The books beside the search: which .bin book is asked for, how deep into
 // a game the books answer, the book's move for the game driver, and what
 // the books say of a position when asked (`bk`, hints, ponder moves).
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "shell/game.h"
+#include "shell/line.h"
 #include "shell/strength.h"
 
 char book_file_name[BOOK_PATH_SIZE];
@@ -18,8 +21,8 @@ bool left_bin_book;
 
 // The candidates of the .bin book here, else those of the text book.
 int candidates_here(BookCandidate* candidates) {
-    const int count = polyglot_candidates(candidates, BOOK_CANDIDATE_LIMIT);
-    return count > 0 ? count : book_candidates(candidates, BOOK_CANDIDATE_LIMIT);
+    const int count = polyglot_candidates(game_board, game_stack, candidates, BOOK_CANDIDATE_LIMIT);
+    return count > 0 ? count : book_candidates(game_board, game_stack, candidates, BOOK_CANDIDATE_LIMIT);
 }
 
 }  // namespace
@@ -34,7 +37,20 @@ bool choose_book_file(const char* path, char* report) {
     return path[0] == '\0' || polyglot_load(path, report);
 }
 
-bool within_book_depth() { return book_depth == 0 || ply < book_depth; }
+void book_load(const char* name) {
+    book_count = 0;
+    std::FILE* file = std::fopen(name, "r");
+    if (file == nullptr) {
+        printf("%s: %s\n", name, std::strerror(errno));
+        return;
+    }
+    char line[LINE_BUFFER_SIZE];
+    while (read_line(line, file) >= 0) book_add_line(game_board, game_stack, line);
+    std::fclose(file);
+    book_merge();
+}
+
+bool within_book_depth() { return book_depth == 0 || game_board.ply < book_depth; }
 
 void return_to_book() { left_bin_book = false; }
 
@@ -46,14 +62,14 @@ Move game_book_move() {
     if (polyglot_count > 0 && !knightmate && !left_bin_book) {
         // Without a text book to ask next, the .bin book prints the empty
         // line of a position it cannot answer.
-        if (polyglot_has_move() || !text_book || book_count == 0) {
-            const Move move = polyglot_probe();
+        if (polyglot_has_move(game_board, game_stack) || !text_book || book_count == 0) {
+            const Move move = polyglot_probe(game_board, game_stack);
             left_bin_book = move == NO_MOVE;
             return move;
         }
         left_bin_book = true;
     }
-    return text_book ? book_probe() : NO_MOVE;
+    return text_book ? book_probe(game_board, game_stack) : NO_MOVE;
 }
 
 Move likeliest_book_move() {
@@ -68,7 +84,7 @@ void print_book_moves() {
     for (int i = 0; i < count; i++) sum += candidates[i].weight;
     for (int i = 0; i < count; i++) {
         putchar(' ');
-        print_san(candidates[i].move);
+        print_san(game_board, game_stack, candidates[i].move);
         printf(" %d (%d%%)\n", candidates[i].weight, int((candidates[i].weight * int64_t(200) + sum) / (2 * sum)));
     }
     if (count == 0) fputs(" no book moves\n", stdout);

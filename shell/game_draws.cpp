@@ -36,8 +36,8 @@ bool same_position(const Position& a, const Position& b) {
 // The move, about to be played in the current position, is a capture or a
 // pawn move, after which no earlier position can stand again.
 bool is_irreversible(Move move) {
-    const int mover = position.board[move_from(move)];
-    return mover == WHITE_PAWN || mover == BLACK_PAWN || position.board[move_to(move)] != EMPTY;
+    const int mover = game_board.position.board[move_from(move)];
+    return mover == WHITE_PAWN || mover == BLACK_PAWN || game_board.position.board[move_to(move)] != EMPTY;
 }
 
 int draw_offered_ply = -DRAW_OFFER_INTERVAL;  // the ply of the engine's last offer
@@ -47,7 +47,7 @@ int draw_offered_ply = -DRAW_OFFER_INTERVAL;  // the ply of the engine's last of
 bool cannot_mate(int side) {
     const int own_first = side == 0 ? WHITE_QUEEN : BLACK_QUEEN;
     int minor_pieces = 0;
-    for (const uint8_t piece : position.board) {
+    for (const uint8_t piece : game_board.position.board) {
         if (piece < own_first || piece > own_first + (WHITE_PAWN - WHITE_QUEEN)) continue;
         const int kind = piece - own_first + WHITE_QUEEN;
         if (kind == WHITE_QUEEN || kind == WHITE_ROOK || kind == WHITE_PAWN) return false;
@@ -69,12 +69,13 @@ namespace {
 // the exact count, which walks the game's moves, runs only when a claim is
 // near.
 bool claim_may_stand() {
-    const int reversible = uint8_t(ply - position.irreversible_ply);
+    const int ply = game_board.ply;
+    const int reversible = uint8_t(ply - game_board.position.irreversible_ply);
     if (reversible >= FIFTY_MOVES_PLIES) return true;
-    const uint32_t now = position_hash();
+    const uint32_t now = game_board.position_hash();
     int seen = 1;
     for (int i = ply - 2; i >= 0 && i >= ply - reversible; i -= 2)
-        if (hash_history[i] == now) seen++;
+        if (game_board.hash_history[i] == now) seen++;
     return seen >= REPETITIONS_TO_CLAIM;
 }
 
@@ -83,8 +84,8 @@ bool claim_may_stand() {
 DrawClaim claimable_draw() {
     if (!claim_may_stand()) return NO_CLAIM;
     static Move moves[MAX_UNDO_FRAMES];
-    const int count = game_moves(moves);
-    const Position now = position;
+    const int count = game_board.game_moves(moves);
+    const Position now = game_board.position;
     int repetitions = 1;
     int reversible_plies = 0;
     int undone = 0;
@@ -92,13 +93,13 @@ DrawClaim claimable_draw() {
     // positions before it cannot stand again.
     while (undone < count) {
         const Move move = moves[count - 1 - undone];
-        unmake_move();
+        game_board.unmake_move();
         undone++;
         if (is_irreversible(move)) break;
         reversible_plies++;
-        if (undone % 2 == 0 && same_position(position, now)) repetitions++;
+        if (undone % 2 == 0 && same_position(game_board.position, now)) repetitions++;
     }
-    for (int i = count - undone; i < count; i++) make_move(moves[i]);
+    for (int i = count - undone; i < count; i++) game_board.make_move(moves[i]);
     if (repetitions >= REPETITIONS_TO_CLAIM) return REPETITION_CLAIM;
     if (reversible_plies >= FIFTY_MOVES_PLIES) return FIFTY_MOVES_CLAIM;
     return NO_CLAIM;
@@ -109,6 +110,7 @@ namespace {
 // The score rule alone: late in the game, and the last search, a fresh one,
 // found nothing for either side.
 bool score_says_drawn() {
+    const int ply = game_board.ply;
     const bool fresh = last_search_ply >= 0 && ply >= last_search_ply && ply - last_search_ply <= FRESH_SCORE_PLIES;
     return fresh && ply >= DRAW_AGREEMENT_PLY && std::abs(last_search_score) <= DRAW_SCORE_MARGIN;
 }
@@ -124,6 +126,7 @@ bool judges_drawn() {
 
 bool offers_draw() {
     if (!xboard_mode || !score_says_drawn()) return false;
+    const int ply = game_board.ply;
     if (ply >= draw_offered_ply && ply - draw_offered_ply < DRAW_OFFER_INTERVAL) return false;
     draw_offered_ply = ply;
     return true;

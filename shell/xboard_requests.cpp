@@ -22,16 +22,16 @@ void print_hint(const char* move) { printf("Hint: %s\n", move); }
 // game's score and the history table, which orders `ls` and the next
 // `test`, stay as they were.
 Move searched_hint() {
-    compute_attacks();
-    if (!has_legal_move() || (book_count > 0 && !sized_table_on)) return NO_MOVE;
-    static decltype(history_table) kept_history;
-    std::memcpy(kept_history, history_table, sizeof history_table);
+    game_board.compute_attacks();
+    if (!has_legal_move(game_board, game_stack) || (book_count > 0 && !sized_table_on())) return NO_MOVE;
+    // The search starts from the game's history and leaves its own in a
+    // copy.
+    static uint16_t history[HISTORY_SIZE];
+    std::memcpy(history, game_stack.history_table, sizeof history);
     SearchLimits limits;
     limits.depth = HINT_DEPTH;
     limits.nodes = HINT_NODES;
-    const Move move = run_search(limits, SearchHooks{}).move;
-    std::memcpy(history_table, kept_history, sizeof history_table);
-    return move;
+    return run_search(game_board, history, limits, SearchHooks{}).move;
 }
 
 }  // namespace
@@ -62,7 +62,7 @@ void cmd_hint(const char*) {
     if (move == NO_MOVE) move = searched_hint();
     if (move == NO_MOVE) return;
     char text[UCI_MOVE_TEXT_SIZE];
-    write_uci_move(move, text);
+    write_uci_move(game_board, move, text);
     print_hint(text);
 }
 

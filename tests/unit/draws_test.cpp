@@ -15,8 +15,8 @@ namespace {
 // Plays the moves as the game does, from the current position.
 void play_moves(const std::vector<const char*>& moves) {
     for (const char* text : moves) {
-        make_move(named(text));
-        hash_history[ply] = position_hash();
+        game_board.make_move(named(text));
+        game_board.hash_history[game_board.ply] = game_board.position_hash();
     }
 }
 
@@ -32,7 +32,7 @@ constexpr char WALK_FEN[] = "k7/8/8/4R3/5r2/8/8/K7 w - -";
 struct Walks {
     int steps[2] = {0, 0};
     void step() {
-        const int side = side_to_move();
+        const int side = game_board.side_to_move();
         const int k = steps[side]++;
         const std::string move = side == 0 ? std::string(WHITE_WALK[k % 7]) + WHITE_WALK[(k + 1) % 7]
                                            : std::string(BLACK_WALK[k % 8]) + BLACK_WALK[(k + 1) % 8];
@@ -55,15 +55,15 @@ TEST_F(Draws, TheThirdRepetitionIsClaimed) {
     EXPECT_EQ(claimable_draw(), NO_CLAIM) << "the second time";
     play_moves({"b1a1", "h8g8", "a1b1"});
     EXPECT_EQ(claimable_draw(), NO_CLAIM);
-    const int before_ply = ply;
-    const Position before = position;
+    const int before_ply = game_board.ply;
+    const Position before = game_board.position;
     play_moves({"g8h8"});
     EXPECT_EQ(claimable_draw(), REPETITION_CLAIM);
-    EXPECT_EQ(ply, before_ply + 1);
+    EXPECT_EQ(game_board.ply, before_ply + 1);
     Move moves[MAX_UNDO_FRAMES];
-    EXPECT_EQ(game_moves(moves), 8) << "the game keeps its moves";
-    unmake_move();
-    EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0);
+    EXPECT_EQ(game_board.game_moves(moves), 8) << "the game keeps its moves";
+    game_board.unmake_move();
+    EXPECT_EQ(std::memcmp(&before, &game_board.position, sizeof before), 0);
 }
 
 // Positions count as the same only with the same rights: a king that has
@@ -147,8 +147,8 @@ TEST_F(Draws, TheEngineAgreesToDrawnGames) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.fen << " at ply " << c.at_ply << " score " << c.score);
         reset_engine(c.fen, c.variant_knightmate);
-        ply = c.at_ply;
-        reset_stacks();
+        game_board.ply = c.at_ply;
+        game_board.reset_stacks();
         if (c.computer >= 0) computer_side[c.computer] = 1;
         last_search_ply = c.searched_ply;
         last_search_score = c.score;
@@ -202,7 +202,7 @@ TEST_F(Draws, TheDriverClaimsBeforeAndAfterItsMove) {
         reset_engine("7k/7p/7P/8/8/8/8/1K3R2 w - -");
         xboard_mode = c.protocol;
         play_moves(c.moves);
-        computer_side[side_to_move()] = 1;
+        computer_side[game_board.side_to_move()] = 1;
         const std::string out = output_of(game_driver);
         // The engine's one legal move is searched without a thinking line.
         EXPECT_EQ(out.substr(out.size() < std::strlen(c.output) ? 0 : out.size() - std::strlen(c.output)), c.output);
@@ -220,8 +220,8 @@ TEST_F(Draws, AResultLineStartsALineOfItsOwn) {
         xboard_mode = 1;
         post_thinking = post;
         max_depth = 2;
-        ply = 1000;
-        reset_stacks();
+        game_board.ply = 1000;
+        game_board.reset_stacks();
         computer_side[0] = 1;
         const std::string out = output_of(game_driver);
         const std::string result = "1/2-1/2 {Game too long}\n";
@@ -239,12 +239,12 @@ TEST_F(Draws, TheEngineOffersOnTheScoreRuleOnce) {
     computer_side[0] = 1;
     last_search_score = 0;
     for (const int at_ply : {200, 202, 218, 220}) {
-        ply = at_ply;
+        game_board.ply = at_ply;
         last_search_ply = at_ply;
         EXPECT_EQ(offers_draw(), at_ply == 200 || at_ply == 220) << at_ply;
     }
     xboard_mode = 0;
-    ply = 300;
+    game_board.ply = 300;
     last_search_ply = 300;
     EXPECT_FALSE(offers_draw()) << "the console offers nothing";
 }

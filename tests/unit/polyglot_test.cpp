@@ -98,12 +98,12 @@ TEST_F(Polyglot, KeysOfThePublishedPositions) {
         SCOPED_TRACE(c.moves);
         reset_engine();
         std::istringstream moves(c.moves);
-        for (std::string move; moves >> move;) make_move(named(move.c_str()));
-        EXPECT_EQ(polyglot_key(), c.key) << "played";
-        const Position played = position;
+        for (std::string move; moves >> move;) game_board.make_move(named(move.c_str()));
+        EXPECT_EQ(polyglot_key(game_board), c.key) << "played";
+        const Position played = game_board.position;
         reset_engine(c.fen);
-        EXPECT_EQ(polyglot_key(), c.key) << "set up";
-        EXPECT_EQ(std::memcmp(played.board, position.board, sizeof played.board), 0);
+        EXPECT_EQ(polyglot_key(game_board), c.key) << "set up";
+        EXPECT_EQ(std::memcmp(played.board, game_board.position.board, sizeof played.board), 0);
     }
 }
 
@@ -126,9 +126,9 @@ TEST_F(Polyglot, EnPassantCountsAPawnBesideEvenAPinnedOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         reset_engine(c.without);
-        const uint64_t without = polyglot_key();
+        const uint64_t without = polyglot_key(game_board);
         reset_engine(c.fen);
-        const uint64_t file_key = polyglot_key() ^ without;
+        const uint64_t file_key = polyglot_key(game_board) ^ without;
         EXPECT_EQ(file_key != 0, c.counts);
     }
 }
@@ -170,10 +170,10 @@ TEST_F(Polyglot, EntryMovesBecomeTheEnginesLegalMoves) {
         SCOPED_TRACE(testing::Message() << c.fen << " " << c.coordinates << " promotion " << c.promotion);
         reset_engine(c.fen);
         const Move expected = c.expected == nullptr ? NO_MOVE : named(c.expected);
-        const Position before = position;
-        EXPECT_EQ(polyglot_move(encoded(c.coordinates, c.promotion)), expected);
-        EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0);
-        EXPECT_EQ(move_top, 0);
+        const Position before = game_board.position;
+        EXPECT_EQ(polyglot_move(game_board, game_stack, encoded(c.coordinates, c.promotion)), expected);
+        EXPECT_EQ(std::memcmp(&before, &game_board.position, sizeof game_board.position), 0);
+        EXPECT_EQ(game_stack.move_top, 0);
     }
 }
 
@@ -226,8 +226,8 @@ TEST_F(Polyglot, RefusedFilesAreReportedAndLeaveNoBook) {
         EXPECT_EQ(std::string(report), path + ": " + reason);
         EXPECT_EQ(polyglot_count, 0);
         EXPECT_EQ(polyglot_entries, nullptr);
-        EXPECT_EQ(output_of([] { EXPECT_EQ(polyglot_probe(), NO_MOVE); }), "");
-        EXPECT_FALSE(polyglot_has_move());
+        EXPECT_EQ(output_of([] { EXPECT_EQ(polyglot_probe(game_board, game_stack), NO_MOVE); }), "");
+        EXPECT_FALSE(polyglot_has_move(game_board, game_stack));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -283,7 +283,7 @@ TEST_F(Polyglot, ProbeChoosesInProportionToTheWeights) {
     testing::internal::CaptureStdout();
     for (int i = 0; i < DRAWS; i++) {
         const int32_t state = random_state;
-        const Move move = polyglot_probe();
+        const Move move = polyglot_probe(game_board, game_stack);
         ASSERT_EQ(random_state, steps_from(state, 3)) << "one number per candidate";
         e4_count += move == e4;
         d4_count += move == d4;
@@ -305,9 +305,9 @@ TEST_F(Polyglot, ProbeChoosesInProportionToTheWeights) {
     }
     EXPECT_LT(chi_square, 25.0) << e4_count << " e4, " << d4_count << " d4, " << nf3_count << " Nf3";
 
-    EXPECT_EQ(ply, 0);
-    EXPECT_EQ(undo_top, 0);
-    EXPECT_EQ(move_top, 0);
+    EXPECT_EQ(game_board.ply, 0);
+    EXPECT_EQ(game_board.undo_top, 0);
+    EXPECT_EQ(game_stack.move_top, 0);
 }
 
 // Without a candidate the probe prints an empty line, like the text book;
@@ -334,15 +334,15 @@ TEST_F(Polyglot, ProbeWithoutACandidate) {
         BookFile file(c.bytes);
         if (!c.bytes.empty()) load(file);
         random_state = 5;
-        EXPECT_FALSE(polyglot_has_move());
-        EXPECT_EQ(output_of([] { EXPECT_EQ(polyglot_probe(), NO_MOVE); }), c.printed);
+        EXPECT_FALSE(polyglot_has_move(game_board, game_stack));
+        EXPECT_EQ(output_of([] { EXPECT_EQ(polyglot_probe(game_board, game_stack), NO_MOVE); }), c.printed);
         EXPECT_EQ(random_state, 5);
     }
     // The same book in normal chess.
     reset_engine();
     BookFile file(start_book());
     load(file);
-    EXPECT_TRUE(polyglot_has_move());
+    EXPECT_TRUE(polyglot_has_move(game_board, game_stack));
 }
 
 // The book keeps its own memory: clearing the search's tables, as the game
@@ -352,7 +352,7 @@ TEST_F(Polyglot, BookOutlivesTheSearchTables) {
     load(file);
     clear_search_tables();
     EXPECT_EQ(polyglot_count, 7);
-    EXPECT_TRUE(polyglot_has_move());
+    EXPECT_TRUE(polyglot_has_move(game_board, game_stack));
 }
 
 }  // namespace
@@ -362,7 +362,7 @@ namespace {
 // The text book of the start position: e4 seen twice, c4 once.
 void set_start_text_book() {
     book_count = 0;
-    for (const char* move : {"e4", "e4", "c4"}) slot_table[book_count++].book = {position_hash(), named(move), 1};
+    for (const char* move : {"e4", "e4", "c4"}) slot_table[book_count++].book = {game_board.position_hash(), named(move), 1};
     book_merge();
 }
 
@@ -386,14 +386,14 @@ TEST_F(Polyglot, BooksListTheirMovesAndTheLikeliest) {
     load(file);
     random_state = 5;
     BookCandidate candidates[BOOK_CANDIDATE_LIMIT];
-    ASSERT_EQ(polyglot_candidates(candidates, BOOK_CANDIDATE_LIMIT), 3);
+    ASSERT_EQ(polyglot_candidates(game_board, game_stack, candidates, BOOK_CANDIDATE_LIMIT), 3);
     EXPECT_EQ(candidates[1].move, named("d4"));
     EXPECT_EQ(candidates[1].weight, 30);
-    EXPECT_EQ(polyglot_candidates(candidates, 2), 2) << "the room given holds";
+    EXPECT_EQ(polyglot_candidates(game_board, game_stack, candidates, 2), 2) << "the room given holds";
     EXPECT_EQ(likeliest_book_move(), named("e4"));
     EXPECT_EQ(output_of(print_book_moves), " e4 50 (50%)\n d4 30 (30%)\n Nf3 20 (20%)\n\n") << "the .bin book first";
     EXPECT_EQ(random_state, 5);
-    EXPECT_EQ(ply, 0);
+    EXPECT_EQ(game_board.ply, 0);
 }
 
 // A .bin book is played at every level; the text book from BOOK_LEVEL up.
