@@ -182,8 +182,8 @@ DrawClaim claimable_draw();
 // most two plies ago, scored within 20 centipawns of 0.
 bool judges_drawn();
 // judges_drawn at the root of the search under way, which the listener
-// answers an offer from: during a search the board and ply are the
-// search's. judge_draw_at_root notes it before a search starts.
+// answers an offer from, so that the answer does not depend on how far the
+// search has come. judge_draw_at_root notes it before a search starts.
 extern bool root_judged_drawn;
 void judge_draw_at_root();
 // Under a GUI at the computer's move: the engine offers a draw by the
