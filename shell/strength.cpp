@@ -25,7 +25,7 @@ struct StrengthRow {
 constexpr StrengthRow STRENGTH_ROWS[] = {
     // elo   depth  nodes    time%  margin  lines
     {  600,    2,      400,    11,   220,     5},
-    {  800,    3,      900,    13,   170,     4},
+    {  800,    3,      750,    13,   180,     4},
     { 1000,    3,     1600,    16,   140,     4},
     { 1200,    4,     2500,    20,   110,     4},
     { 1400,    4,     4000,    25,    90,     3},

@@ -2,8 +2,7 @@
 """Measures Ostrel's strength levels with tools/uci_match.py.
 
     tools/calibrate_strength.py [--engine CMD] [--stockfish CMD]
-        [--games N] [--jobs J] [--tc BASE+INC] [--start-gap SECONDS]
-        [--out DIR]
+        [--games N] [--jobs J] [--tc BASE+INC] [--out DIR]
         [MATCH ...]
 
 Each MATCH is LEVEL:OPPONENT. LEVEL is a level of Ostrel (600 up to its
@@ -14,10 +13,6 @@ where each level should lose to the one 200 above it by about 200 Elo).
 Without MATCH the whole plan runs: 1400, 1500, 1600, 1700 and 1800 against
 Stockfish at the same rating, full strength against Stockfish at the top,
 and the chain 1200:1400, 1000:1200, 800:1000 and 600:800.
-
-Games start at least --start-gap seconds apart (1.1 by default): below
-full strength Ostrel seeds its choice from the clock's second, and two
-games started within the same second would be one game played twice.
 
 Stockfish (Debian's 15.1 accepts UCI_Elo 1350 to 2850) is given a move
 overhead of 100 ms so that it does not lose on time at 10 s + 0.1 s.
@@ -84,7 +79,6 @@ def run_match(pairing, args, top):
     elo = top if level == "full" else int(level)
     command = [sys.executable, os.path.join(HERE, "uci_match.py"), "--engine", args.engine,
                "--games", str(args.games), "--jobs", str(args.jobs), "--tc", args.tc,
-               "--start-gap", str(args.start_gap),
                "--out", os.path.join(args.out, pairing.replace(":", "-vs-"))]
     for option in level_options(level):
         command += ["--engine-option", option]
@@ -116,7 +110,6 @@ def main():
     parser.add_argument("--games", type=int, default=40)
     parser.add_argument("--jobs", type=int, default=2)
     parser.add_argument("--tc", default="10+0.1")
-    parser.add_argument("--start-gap", type=float, default=1.1)
     parser.add_argument("--out", default="")
     parser.add_argument("matches", nargs="*", default=PLAN)
     args = parser.parse_args()

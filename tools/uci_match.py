@@ -29,9 +29,8 @@ before "ponderhit" or "stop", are protocol errors.
 
 With --start-gap, no game starts sooner than SECONDS after the one
 before it. An engine that seeds its random choice from the clock's second
-(Ostrel below full strength) plays the same game twice when two games
-start within the same second; a gap of a little more than a second keeps
-the games of a match apart.
+plays the same game twice when two games start within the same second; a
+gap of a little more than a second keeps the games of a match apart.
 
 The game ends by mate or stalemate (the oracle has no legal move), by a
 threefold repetition of the FEN's first four fields, by 100 plies without a
