@@ -11,6 +11,7 @@
 
 #include "search/search.h"
 #include "search/sized_table.h"
+#include "search/strong.h"
 
 thread_local uint32_t nodes;
 thread_local int root_ply;
@@ -49,10 +50,12 @@ uint16_t subtree_key(uint32_t size) {
 
 namespace {
 
-// The score of one root move, searched with quiescence in the first
-// iteration and alpha-beta after it.
-int search_root_move(int depth, int alpha, int beta) {
+// The score of one root move, the move just made: by the strong tree when
+// it is chosen, else with quiescence in the first iteration and
+// alpha-beta after it.
+int search_root_move(Move move, int depth, int alpha, int beta) {
     variation[1].length = 0;
+    if (strong_search_on()) return strong_root_move(strong_tables(), move, depth, alpha, beta);
     if (depth - 1 > 0) return -alpha_beta(depth - 1, -beta, -alpha);
     return -quiescence(-beta, -alpha);
 }
@@ -75,9 +78,15 @@ struct IterationSizes {
 // Whether deepening ends after a completed iteration: the deadline has
 // passed, a stop was asked for, or there is a next iteration and it would
 // probably end past the budget. elapsed_ms counts from the search's start,
-// used_ms from the origin of the limits.
+// used_ms from the origin of the limits. The strong search under a clock
+// (a hard limit beyond the budget) has a rule of its own, which reads the
+// iteration's depth, best move and score.
 bool deepening_ends(const SearchLimits& limits, int64_t now, int64_t deadline, int64_t elapsed_ms, int64_t used_ms,
-                    const IterationSizes& sizes, bool last) {
+                    const IterationSizes& sizes, bool last, int depth, Move best, int score) {
+    if (strong_search_on() && limits.hard_ms > limits.budget_ms) {
+        if (search_stop != SEARCH_GOES_ON) return true;
+        return !last && strong_deepening_ends(strong_tables(), limits, depth, best, score, used_ms);
+    }
     if (now >= deadline || search_stop != SEARCH_GOES_ON) return true;
     if (last) return false;
     return iteration_would_overrun(limits, used_ms, predict_iteration_ms(sizes.size, sizes.count, nodes, elapsed_ms));
@@ -180,6 +189,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     sel_depth = 0;
     root_ply = ply;
     build_piece_square_tables();
+    if (strong_search_on()) start_strong_search(strong_tables());
     const int64_t start = search_clock();
     const int64_t origin = limits.origin_ms != NO_TIME_ORIGIN ? limits.origin_ms : start;
     SearchLimits given = limits;
@@ -261,7 +271,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
                                    moves_before_pass(lines > 1 ? std::min(lines, move_top) : 1));
                 if (hooks.root_move != nullptr)
                     hooks.root_move({depth, entry.move, i - first + 1, last_clock_reading_ms()});
-                const int score = search_root_move(depth, alpha, beta);
+                const int score = search_root_move(entry.move, depth, alpha, beta);
                 unmake_move();
                 if (search_unwinding) break;
 
@@ -344,7 +354,8 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         sizes.add_iteration();
         const int64_t now = search_clock();
         const int64_t elapsed = now - start;
-        if (deepening_ends(active_limits, now, active_deadline, elapsed, now - active_origin, sizes, depth == max_depth)) {
+        if (deepening_ends(active_limits, now, active_deadline, elapsed, now - active_origin, sizes, depth == max_depth,
+                           depth, result.move, iteration_score)) {
             report(depth, iteration_score, elapsed, true);
             result.end = search_stop == SEARCH_GOES_ON ? (depth == max_depth ? END_DEPTH : END_TIME)
                          : search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;

@@ -1,5 +1,6 @@
 // The UCI session: the hand-over from the console, the identification and
 // options, the command table of UCI and the loop that reads whole lines.
+#include "search/strong.h"
 #include "shell/uci.h"
 
 #include <cstdio>
@@ -61,6 +62,7 @@ void print_identity() {
     printf("option name UCI_Elo type spin default %d min %d max %d\n", STRENGTH_TOP, STRENGTH_FLOOR, STRENGTH_TOP);
     printf("option name Hash type spin default %d min %d max %d\n", DEFAULT_TABLE_MB, MIN_TABLE_MB, MAX_TABLE_MB);
     printf("option name Threads type spin default 1 min 1 max %d\n", max_threads());
+    fputs("option name Search type combo default Classic var Classic var Strong\n", stdout);
     fputs("uciok\n", stdout);
 }
 
@@ -99,6 +101,17 @@ bool set_check(const char* name, std::string_view value, bool& option) {
     print_data(value);
     putchar('\n');
     return false;
+}
+
+// Search: Classic or Strong, else a report.
+void set_search(std::string_view value) {
+    if (same_word(value, "Classic") || same_word(value, "Strong")) {
+        choose_search_style(same_word(value, "Strong") ? SEARCH_STRONG : SEARCH_CLASSIC);
+        return;
+    }
+    fputs("info string Search takes Classic or Strong, not: ", stdout);
+    print_data(value);
+    putchar('\n');
 }
 
 void set_own_book(std::string_view value) {
@@ -253,6 +266,8 @@ void cmd_setoption(const char* args) {
         set_limit_strength(value);
     } else if (same_word(name, "UCI_Elo")) {
         set_elo(value);
+    } else if (same_word(name, "Search")) {
+        set_search(value);
     } else {
         fputs("info string unknown option: ", stdout);
         print_data(name);

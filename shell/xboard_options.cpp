@@ -3,6 +3,9 @@
 // the command works the same.
 #include <cstdio>
 #include <cstring>
+#include <strings.h>
+
+#include "search/strong.h"
 
 #include "shell/game.h"
 #include "shell/strength.h"
@@ -61,12 +64,22 @@ bool set_elo(const char* value) {
     return true;
 }
 
+// The search in force: Classic or Strong (as the names are written, or in
+// any case).
+void print_search() { fputs("-combo Classic /// Strong", stdout); }
+bool set_search(const char* value) {
+    if (strcasecmp(value, "Classic") != 0 && strcasecmp(value, "Strong") != 0) return false;
+    choose_search_style(strcasecmp(value, "Strong") == 0 ? SEARCH_STRONG : SEARCH_CLASSIC);
+    return true;
+}
+
 // clang-format off
 constexpr XboardOption XBOARD_OPTIONS[] = {
     {"BookFile",  print_book_file,  set_book_file},
     {"BookDepth", print_book_depth, set_book_depth},
     {"MultiPV",   print_multi_pv,   set_multi_pv},
     {"Elo",       print_elo,        set_elo},
+    {"Search",    print_search,     set_search},
 };
 // clang-format on
 

@@ -1,0 +1,109 @@
+// The strong search: a second search beside the classic one, chosen by the
+// Search option. It runs under the classic root (search/root.cpp), which
+// keeps the iterations, the lines, the time checks and the hooks for both;
+// below the root it has a tree of its own: principal variation search over
+// the sized transposition table, null move, late-move reductions, pruning
+// by static exchange and by the static evaluation (strong_evaluate), and
+// its own move ordering.
+//
+// Scores inside the strong tree count mates by plies from the root: a side
+// mated d plies below the root scores -(MATE_SCORE - d). The root converts
+// them to the classic count by moves (search/search.h) as they come up, and
+// the table keeps them counted from the node that stored them.
+//
+// Each search thread has its own StrongTables; every function of the tree
+// takes them. Killers and the ply stack are emptied at the start of each
+// search, the histories kept from move to move and aged.
+#pragma once
+
+#include <cstdint>
+
+#include "moves/move.h"
+#include "search/search.h"
+
+// Which search run_search runs. Set between searches (the Search option);
+// every thread reads the same.
+enum SearchStyle : int { SEARCH_CLASSIC, SEARCH_STRONG };
+extern int search_style;
+inline bool strong_search_on() { return search_style == SEARCH_STRONG; }
+// Sets the style; Strong turns the sized table on at its default size when
+// no size has been set, since the strong search keeps its entries there.
+void choose_search_style(int style);
+
+// Plies below the root the strong tree keeps per-ply records for: the
+// alpha-beta limit, and quiescence past it reads none.
+constexpr int STRONG_PLY_LIMIT = ALPHA_BETA_PLY_LIMIT + 8;
+
+// History counters stay within +-HISTORY_BOUND: each update moves a counter
+// a share of the way to the bound (bonus - counter * |bonus| / bound).
+constexpr int STRONG_HISTORY_BOUND = 16384;
+
+// The static_eval of a node in check, which has none.
+constexpr int NO_EVAL_SCORE = INFINITE_SCORE;
+
+// What the tree keeps for each ply of the path.
+struct StrongPly {
+    int static_eval;       // the evaluation of the node (side to move's view); NO_EVAL_SCORE in check
+    uint8_t moved_piece;   // the piece code of the move made from this node, EMPTY for a null move
+    uint8_t moved_to;      // its destination
+    Move move;             // the move made from this node, NO_MOVE for a null move
+    Move killers[2];       // quiet moves that cut off at this ply, newest first
+};
+
+struct StrongTables {
+    // history[side][from * 64 + to]: how often a quiet move has cut off.
+    int16_t history[2][4096];
+    // counter_move[piece][to]: the quiet reply that refuted the move of
+    // piece to to.
+    Move counter_move[PIECE_CODES][64];
+    // continuation[p1][t1][p2][t2]: how good the quiet move of p2 to t2 has
+    // been after the move of p1 to t1, one or two plies before.
+    int16_t continuation[PIECE_CODES][64][PIECE_CODES][64];
+    // stack[d + 2]: ply d below the root; the two entries before the root
+    // stand for moves that were not made.
+    StrongPly stack[STRONG_PLY_LIMIT + 4];
+
+    // The time manager's view of the iterations (strong_time.cpp).
+    Move last_best;
+    int last_score;
+    int best_changes;  // changes of the best move, in quarters, halved every iteration
+};
+
+// The tables of the calling thread.
+StrongTables& strong_tables();
+
+// A new search begins at the current position: the killers and the ply
+// stack are emptied, the histories aged.
+void start_strong_search(StrongTables& tables);
+// Every table emptied (a new game).
+void clear_strong_tables(StrongTables& tables);
+
+// The score of one root move, move, just made: searched to depth - 1 in
+// the window (alpha, beta) with the root side's scores counted as the
+// classic root counts them.
+int strong_root_move(StrongTables& tables, Move move, int depth, int alpha, int beta);
+
+// Fail-soft principal variation search of the current position, depth
+// plies (0 or less: quiescence), in the window (alpha, beta); cut_node
+// tells that a cutoff is expected.
+int strong_search(StrongTables& tables, int depth, int alpha, int beta, bool cut_node);
+int strong_quiescence(StrongTables& tables, int alpha, int beta);
+
+// Static exchange evaluation of move in the current position: what the
+// mover wins (or loses, below 0) on its target square if both sides go on
+// capturing there with their least valuable piece, each free to stop.
+int static_exchange(Move move);
+// Whether static_exchange(move) >= threshold, without the full sequence.
+bool exchange_at_least(Move move, int threshold);
+
+// ---------------------------------------------------------------------------
+// Time. Under a clock the strong search plays by a budget of its own: an
+// even share of the clock left plus most of the increment (strong
+// budget_from_clock in shell/time_control.cpp), with a hard limit a few
+// budgets long. Between iterations it stops once it has spent a part of
+// the budget scaled by how unsettled the search is: more when the best
+// move has changed in the last iterations, more when the score has dropped.
+// True when deepening should end after an iteration of depth with best and
+// score, used_ms into the move.
+bool strong_deepening_ends(StrongTables& tables, const SearchLimits& limits, int depth, Move best, int score,
+                           int64_t used_ms);
