@@ -75,8 +75,7 @@ int static_exchange(Move move) {
     int on_square = exchange_value(mover);  // what stands on the square after the capture
     gain[0] = exchange_value(board[to]);
     if (move & SPECIAL_FLAG) {
-        const bool castling = (mover == WHITE_KING || mover == BLACK_KING) && !knightmate &&
-                              (from == E1 || from == E8) && (to == G1 || to == C1 || to == G8 || to == C8);
+        const bool castling = mover == WHITE_KING || mover == BLACK_KING;
         if (castling) return 0;
         if (pawn && board[to] == EMPTY && file_of(from) != file_of(to)) {
             // En passant: the pawn taken stands beside the mover.

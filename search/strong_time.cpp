@@ -26,7 +26,7 @@ constexpr double FALL_SCALE_LIMIT = 1.6;
 bool strong_deepening_ends(StrongTables& tables, const SearchLimits& limits, int depth, Move best, int score,
                            int64_t used_ms) {
     tables.best_changes /= 2;
-    if (depth > 1 && best != tables.last_best) tables.best_changes += CHANGE_WEIGHT;
+    if (tables.last_best != NO_MOVE && best != tables.last_best) tables.best_changes += CHANGE_WEIGHT;
     const int fall = depth > 1 && !is_mate_score(score) ? tables.last_score - score : 0;
     tables.last_best = best;
     tables.last_score = score;
