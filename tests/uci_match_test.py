@@ -81,7 +81,7 @@ def main():
     # second pair (the first has no spread to judge by) and, one game at a
     # time, plays none of the other four.
     out = match(source, f"{fake} script {fools_mate}", f"{fake} script {fools_mate}", "--games", "8",
-                "--sprt", "0", "50")
+                "--sprt", "0", "50", "--sprt-min-pairs", "2")
     expect(out, "game  2: engine black 0-1     W  4 plies, checkmate", ": H0 accepted")
     if "game  5:" in out:
         raise AssertionError(f"games played after the verdict:\n{out}")

@@ -6,7 +6,7 @@
         [--opponent-go ARGS] [--engine-option NAME=VALUE]...
         [--opponent-option NAME=VALUE]... [--ponder] [--oracle CMD]
         [--max-plies N] [--openings FILE] [--sprt ELO0 ELO1
-        [--alpha A] [--beta B]] [--out DIR]
+        [--alpha A] [--beta B] [--sprt-min-pairs N]] [--out DIR]
 
 The first engine (--engine) has White in the odd games and Black in the
 even ones. Each game starts both engines afresh and a third process, the
@@ -41,7 +41,8 @@ swapped) it updates the log-likelihood ratio of the pentanomial model of
 pair scores (0, 1/4, 1/2, 3/4, 1), and stops once it passes log((1 -
 beta) / alpha), H1 accepted, or falls below log(beta / (1 - alpha)), H0
 accepted; --games is then the most it plays, and the verdict may be
-"inconclusive". The games under way when it stops are played out and
+"inconclusive". The spread of a few pairs says little, so no verdict
+comes before --sprt-min-pairs pairs (8 by default). The games under way when it stops are played out and
 counted; those not started are not played.
 
 The game ends by mate or stalemate (the oracle has no legal move), by a
@@ -441,8 +442,9 @@ class Sprt:
 
     PAIR_SCORES = (0.0, 0.25, 0.5, 0.75, 1.0)
 
-    def __init__(self, elo0, elo1, alpha, beta):
+    def __init__(self, elo0, elo1, alpha, beta, min_pairs=1):
         self.elo0, self.elo1 = elo0, elo1
+        self.min_pairs = min_pairs
         self.lower = math.log(beta / (1 - alpha))
         self.upper = math.log((1 - beta) / alpha)
         self.pairs = {score: 0 for score in self.PAIR_SCORES}
@@ -463,6 +465,8 @@ class Sprt:
             return self.verdict
         self.pairs[(first + score) / 2] += 1
         self.llr = sprt_llr(self.pairs, self.elo0, self.elo1)
+        if sum(self.pairs.values()) < self.min_pairs:
+            return self.verdict
         if self.llr >= self.upper:
             self.verdict = "H1 accepted"
         elif self.llr <= self.lower:
@@ -518,6 +522,7 @@ def main():
                         help="stop once the sequential test accepts H0 (ELO0) or H1 (ELO1)")
     parser.add_argument("--alpha", type=float, default=0.05)
     parser.add_argument("--beta", type=float, default=0.05)
+    parser.add_argument("--sprt-min-pairs", type=int, default=8)
     parser.add_argument("--out", default="")
     parser.add_argument("--cwd", default=os.getcwd(), help="working folder of the engines")
     args = parser.parse_args()
@@ -530,7 +535,7 @@ def main():
           f"{args.jobs} at a time{', pondering' if args.ponder else ''}", flush=True)
     print(f"games in {args.out}", flush=True)
     args.opening_lines = read_openings(args.openings) if args.openings else []
-    sprt = Sprt(args.sprt[0], args.sprt[1], args.alpha, args.beta) if args.sprt else None
+    sprt = Sprt(args.sprt[0], args.sprt[1], args.alpha, args.beta, args.sprt_min_pairs) if args.sprt else None
     args.stop_event = threading.Event() if sprt else None
     played = {}
     judging = threading.Lock()
