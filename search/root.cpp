@@ -249,6 +249,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         // of the better lines have not taken; line 0's is the search for
         // the best move.
         int line = 0;
+        int widening = ASPIRATION_WINDOW;  // the strong search's next widening
         for (; line < lines && line < move_top; line++) {
             const int first = line;
             int pass_score = INT_MIN;
@@ -276,12 +277,17 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
                 if (search_unwinding) break;
 
                 // A fail high, or a fail low of the first move, is searched
-                // again with the full window. A window that is full already
-                // cannot be widened, so its result stands.
+                // again with the full window (the strong search widens the
+                // side that failed, step by step). A window that is full
+                // already cannot be widened, so its result stands.
                 const bool full_window = alpha == -INFINITE_SCORE && beta == INFINITE_SCORE;
                 if (!full_window && (score >= beta || (score <= alpha && i == first))) {
-                    alpha = -INFINITE_SCORE;
-                    beta = INFINITE_SCORE;
+                    if (strong_search_on()) {
+                        widen_strong_window(score, i == first, alpha, beta, widening);
+                    } else {
+                        alpha = -INFINITE_SCORE;
+                        beta = INFINITE_SCORE;
+                    }
                     continue;
                 }
 

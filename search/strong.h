@@ -83,6 +83,12 @@ void clear_strong_tables(StrongTables& tables);
 // classic root counts them.
 int strong_root_move(StrongTables& tables, Move move, int depth, int alpha, int beta);
 
+// The root's window (alpha, beta) failed with score: a fail high of the
+// first root move raises beta by widening past the score, a fail high of
+// another (a null window) opens beta fully, a fail low lowers alpha by
+// widening; widening doubles each time.
+void widen_strong_window(int score, bool first_move, int& alpha, int& beta, int& widening);
+
 // Fail-soft principal variation search of the current position, depth
 // plies (0 or less: quiescence), in the window (alpha, beta); cut_node
 // tells that a cutoff is expected.

@@ -69,3 +69,11 @@ int strong_root_move(StrongTables& tables, Move move, int depth, int alpha, int 
     const int score = -strong_search(tables, depth - 1, -to_tree_count(beta), -to_tree_count(alpha), !open_window);
     return to_root_count(score);
 }
+
+void widen_strong_window(int score, bool first_move, int& alpha, int& beta, int& widening) {
+    if (score >= beta)
+        beta = first_move ? std::min(score + widening, INFINITE_SCORE) : INFINITE_SCORE;
+    else
+        alpha = std::max(score - widening, -INFINITE_SCORE);
+    widening *= 2;
+}
