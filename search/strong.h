@@ -11,15 +11,17 @@
 // them to the classic count by moves (search/search.h) as they come up, and
 // the table keeps them counted from the node that stored them.
 //
-// Each search thread has its own StrongTables; every function of the tree
-// takes them. Killers and the ply stack are emptied at the start of each
-// search, the histories kept from move to move and aged.
+// Each search thread keeps its StrongTables (search/strong_tables.h) in
+// its value; every function of the tree takes the thread.
 #pragma once
 
 #include <cstdint>
 
 #include "moves/move.h"
 #include "search/search.h"
+#include "search/strong_tables.h"
+
+static_assert(NO_EVAL_SCORE == INFINITE_SCORE, "no evaluation reaches the bound of the windows");
 
 // Which search run_search runs. Set between searches (the Search option);
 // every thread reads the same.
@@ -30,58 +32,16 @@ inline bool strong_search_on() { return search_style == SEARCH_STRONG; }
 // no size has been set, since the strong search keeps its entries there.
 void choose_search_style(int style);
 
-// Plies below the root the strong tree keeps per-ply records for: the
-// alpha-beta limit, and quiescence past it reads none.
-constexpr int STRONG_PLY_LIMIT = ALPHA_BETA_PLY_LIMIT + 8;
-
-// History counters stay within +-HISTORY_BOUND: each update moves a counter
-// a share of the way to the bound (bonus - counter * |bonus| / bound).
-constexpr int STRONG_HISTORY_BOUND = 16384;
-
-// The static_eval of a node in check, which has none.
-constexpr int NO_EVAL_SCORE = INFINITE_SCORE;
-
-// What the tree keeps for each ply of the path.
-struct StrongPly {
-    int static_eval;       // the evaluation of the node (side to move's view); NO_EVAL_SCORE in check
-    uint8_t moved_piece;   // the piece code of the move made from this node, EMPTY for a null move
-    uint8_t moved_to;      // its destination
-    Move move;             // the move made from this node, NO_MOVE for a null move
-    Move killers[2];       // quiet moves that cut off at this ply, newest first
-};
-
-struct StrongTables {
-    // history[side][from * 64 + to]: how often a quiet move has cut off.
-    int16_t history[2][4096];
-    // counter_move[piece][to]: the quiet reply that refuted the move of
-    // piece to to.
-    Move counter_move[PIECE_CODES][64];
-    // continuation[p1][t1][p2][t2]: how good the quiet move of p2 to t2 has
-    // been after the move of p1 to t1, one or two plies before.
-    int16_t continuation[PIECE_CODES][64][PIECE_CODES][64];
-    // stack[d + 2]: ply d below the root; the two entries before the root
-    // stand for moves that were not made.
-    StrongPly stack[STRONG_PLY_LIMIT + 4];
-
-    // The time manager's view of the iterations (strong_time.cpp).
-    Move last_best;
-    int last_score;
-    int best_changes;  // changes of the best move, in quarters, halved every iteration
-};
-
-// The tables of the calling thread.
-StrongTables& strong_tables();
-
-// A new search begins at the current position: the killers and the ply
-// stack are emptied, the histories aged.
-void start_strong_search(StrongTables& tables);
+// A new search begins at the thread's root: the killers and the ply stack
+// are emptied, the histories aged.
+void start_strong_search(SearchThread& thread);
 // Every table emptied (a new game).
 void clear_strong_tables(StrongTables& tables);
 
 // The score of one root move, move, just made: searched to depth - 1 in
 // the window (alpha, beta) with the root side's scores counted as the
 // classic root counts them.
-int strong_root_move(StrongTables& tables, Move move, int depth, int alpha, int beta);
+int strong_root_move(SearchThread& thread, Move move, int depth, int alpha, int beta);
 
 // The root's window (alpha, beta) failed with score: a fail high of the
 // first root move raises beta by widening past the score, a fail high of
@@ -92,15 +52,15 @@ void widen_strong_window(int score, bool first_move, int& alpha, int& beta, int&
 // Fail-soft principal variation search of the current position, depth
 // plies (0 or less: quiescence), in the window (alpha, beta); cut_node
 // tells that a cutoff is expected.
-int strong_search(StrongTables& tables, int depth, int alpha, int beta, bool cut_node);
-int strong_quiescence(StrongTables& tables, int alpha, int beta);
+int strong_search(SearchThread& thread, int depth, int alpha, int beta, bool cut_node);
+int strong_quiescence(SearchThread& thread, int alpha, int beta);
 
-// Static exchange evaluation of move in the current position: what the
+// Static exchange evaluation of move in the board's position: what the
 // mover wins (or loses, below 0) on its target square if both sides go on
 // capturing there with their least valuable piece, each free to stop.
-int static_exchange(Move move);
+int static_exchange(const Board& board, Move move);
 // Whether static_exchange(move) >= threshold, without the full sequence.
-bool exchange_at_least(Move move, int threshold);
+bool exchange_at_least(const Board& board, Move move, int threshold);
 
 // ---------------------------------------------------------------------------
 // Time. Under a clock the strong search plays by a budget of its own: an

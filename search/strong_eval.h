@@ -2,5 +2,7 @@
 // centipawns. It reads the board's piece sets and the side to move only.
 #pragma once
 
-// The evaluation of the current position, from the side to move's view.
-int strong_evaluate();
+#include "position/position.h"
+
+// The evaluation of the board's position, from the side to move's view.
+int strong_evaluate(const Board& board);

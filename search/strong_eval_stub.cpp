@@ -36,11 +36,10 @@ struct Terms {
 };
 
 // White's view of one colour's pieces (sign +1 White, -1 Black).
-void add_colour(Terms& terms, int colour) {
+void add_colour(const Board& board, Terms& terms, int colour) {
     const int sign = colour == 0 ? 1 : -1;
-    const Bitboard* words = piece_set_words();
     for (int kind = WHITE_KING; kind <= WHITE_PAWN; kind++) {
-        for (Bitboard set = words[PIECE_SET_WORD[kind + (colour ? BLACK_OFFSET : 0)]]; set; set &= set - 1) {
+        for (Bitboard set = board.piece_sets.of[kind][colour]; set; set &= set - 1) {
             const int s = __builtin_ctzll(set);
             int mg = MATERIAL_MG[kind], eg = MATERIAL_EG[kind];
             const int near = 6 - centre_distance(s);
@@ -62,11 +61,11 @@ void add_colour(Terms& terms, int colour) {
 
 }  // namespace
 
-int strong_evaluate() {
+int strong_evaluate(const Board& board) {
     Terms terms;
-    add_colour(terms, 0);
-    add_colour(terms, 1);
+    add_colour(board, terms, 0);
+    add_colour(board, terms, 1);
     const int phase = terms.phase < PHASE_LIMIT ? terms.phase : PHASE_LIMIT;
     const int white = (terms.mg * phase + terms.eg * (PHASE_LIMIT - phase)) / PHASE_LIMIT;
-    return (side_to_move() == 0 ? white : -white) + TEMPO;
+    return (board.side_to_move() == 0 ? white : -white) + TEMPO;
 }

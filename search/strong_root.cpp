@@ -12,8 +12,6 @@ int search_style = SEARCH_CLASSIC;
 
 namespace {
 
-thread_local StrongTables thread_tables;
-
 constexpr int HISTORY_AGE_SHIFT = 1;  // the histories halve from search to search
 
 // A mate score of the tree, from the root side's view, counted by plies
@@ -41,8 +39,6 @@ int to_tree_count(int score) {
 
 }  // namespace
 
-StrongTables& strong_tables() { return thread_tables; }
-
 void choose_search_style(int style) {
     search_style = style == SEARCH_STRONG ? SEARCH_STRONG : SEARCH_CLASSIC;
     if (strong_search_on() && table_megabytes() == 0) set_table_megabytes(DEFAULT_TABLE_MB);
@@ -50,23 +46,24 @@ void choose_search_style(int style) {
 
 void clear_strong_tables(StrongTables& tables) { std::memset(&tables, 0, sizeof tables); }
 
-void start_strong_search(StrongTables& tables) {
+void start_strong_search(SearchThread& thread) {
+    StrongTables& tables = thread.strong;
     for (auto& side : tables.history)
         for (int16_t& counter : side) counter = int16_t(counter >> HISTORY_AGE_SHIFT);
     for (StrongPly& record : tables.stack) record = {NO_EVAL_SCORE, EMPTY, 0, NO_MOVE, {NO_MOVE, NO_MOVE}};
-    tables.stack[2].static_eval = side_in_check() ? NO_EVAL_SCORE : strong_evaluate();
+    tables.stack[2].static_eval = thread.board.side_in_check() ? NO_EVAL_SCORE : strong_evaluate(thread.board);
     tables.last_best = NO_MOVE;
     tables.last_score = 0;
     tables.best_changes = 0;
 }
 
-int strong_root_move(StrongTables& tables, Move move, int depth, int alpha, int beta) {
-    StrongPly& root = tables.stack[2];
+int strong_root_move(SearchThread& thread, Move move, int depth, int alpha, int beta) {
+    StrongPly& root = thread.strong.stack[2];
     root.move = move;
-    root.moved_piece = position.board[move_to(move)];
+    root.moved_piece = thread.board.position.board[move_to(move)];
     root.moved_to = uint8_t(move_to(move));
     const bool open_window = beta - alpha > 1;
-    const int score = -strong_search(tables, depth - 1, -to_tree_count(beta), -to_tree_count(alpha), !open_window);
+    const int score = -strong_search(thread, depth - 1, -to_tree_count(beta), -to_tree_count(alpha), !open_window);
     return to_root_count(score);
 }
 

@@ -60,8 +60,8 @@ constexpr uint16_t BAD_CAPTURE_KEY = 500;  // plus the victim's worth
 constexpr int VICTIM_VALUE[PIECE_KINDS] = {0, 0, 950, 500, 330, 320, 100};
 constexpr int kind_of(int piece) { return piece > WHITE_PAWN ? piece - BLACK_OFFSET : piece; }
 // The worth of what a capture takes (a pawn, en passant).
-int victim_value(Move move) {
-    const int victim = position.board[move_to(move)];
+int victim_value(const Board& board, Move move) {
+    const int victim = board.position.board[move_to(move)];
     return victim == EMPTY ? VICTIM_VALUE[WHITE_PAWN] : VICTIM_VALUE[kind_of(victim)];
 }
 
@@ -87,12 +87,12 @@ int to_table(int score, int d) { return score > MATE_BOUND ? score + d : score <
 int from_table(int score, int d) { return score > MATE_BOUND ? score - d : score < -MATE_BOUND ? score + d : score; }
 
 // Plies since the last capture or pawn move (or the set-up, or a null move).
-int reversible_plies() { return (ply - position.irreversible_ply) & 0xFF; }
+int reversible_plies(const Board& board) { return (board.ply - board.position.irreversible_ply) & 0xFF; }
 
 // Neither side has the material to mate: bare royal pieces, or in chess one
 // minor piece besides.
-bool bare_material() {
-    const PieceSets& sets = piece_sets;
+bool bare_material(const Board& board) {
+    const PieceSets& sets = board.piece_sets;
     const auto both = [&](int kind) { return sets.of[kind][0] | sets.of[kind][1]; };
     if (both(WHITE_PAWN) | both(WHITE_ROOK) | both(WHITE_QUEEN)) return false;
     const int minors = __builtin_popcountll(both(WHITE_BISHOP) | both(WHITE_KNIGHT));
@@ -101,31 +101,31 @@ bool bare_material() {
 
 // The position is a draw: met before since the last irreversible move,
 // fifty moves without a capture or pawn move, or no mating material.
-bool is_draw(uint32_t hash) {
-    const int reversible = reversible_plies();
+bool is_draw(const Board& board, uint32_t hash) {
+    const int reversible = reversible_plies(board);
     if (reversible >= 100) return true;
-    for (int i = ply - 4; i >= ply - reversible && i >= 0; i -= 2)
-        if (hash_history[i] == hash) return true;
-    return bare_material();
+    for (int i = board.ply - 4; i >= board.ply - reversible && i >= 0; i -= 2)
+        if (board.hash_history[i] == hash) return true;
+    return bare_material(board);
 }
 
 // The side to move has a piece other than pawns and its royal piece, so
 // that passing is unlikely to be its best (the guard against zugzwang).
-bool has_pieces() {
-    const int colour = side_to_move();
-    const PieceSets& sets = piece_sets;
+bool has_pieces(const Board& board) {
+    const int colour = board.side_to_move();
+    const PieceSets& sets = board.piece_sets;
     return (sets.of[WHITE_QUEEN][colour] | sets.of[WHITE_ROOK][colour] | sets.of[WHITE_BISHOP][colour] |
             sets.of[WHITE_KNIGHT][colour]) != 0;
 }
 
-bool is_capture(Move move) {
+bool is_capture(const Board& board, Move move) {
     const int to = move_to(move);
-    if (position.board[to] != EMPTY) return true;
-    const int mover = position.board[move_from(move)];
+    if (board.position.board[to] != EMPTY) return true;
+    const int mover = board.position.board[move_from(move)];
     return (move & SPECIAL_FLAG) && (mover == WHITE_PAWN || mover == BLACK_PAWN) && file_of(move_from(move)) != file_of(to);
 }
-bool is_promotion_move(Move move) {
-    const int mover = position.board[move_from(move)];
+bool is_promotion_move(const Board& board, Move move) {
+    const int mover = board.position.board[move_from(move)];
     return (move & SPECIAL_FLAG) && (mover == WHITE_PAWN || mover == BLACK_PAWN) &&
            (rank_of(move_to(move)) == 0 || rank_of(move_to(move)) == 7);
 }
@@ -136,39 +136,43 @@ void update_counter(int16_t& counter, int bonus) {
 
 // The history a quiet move of piece to to has at ply d: its own and after
 // the moves one and two plies before.
-int quiet_history(const StrongTables& t, int d, Move move, int piece) {
-    const StrongPly& one = t.stack[d + 1];
-    const StrongPly& two = t.stack[d];
-    int score = t.history[side_to_move()][move & PLAIN_INDEX_MASK];
-    if (one.moved_piece != EMPTY) score += t.continuation[one.moved_piece][one.moved_to][piece][move_to(move)];
-    if (two.moved_piece != EMPTY) score += t.continuation[two.moved_piece][two.moved_to][piece][move_to(move)];
+int quiet_history(const SearchThread& t, int d, Move move, int piece) {
+    const Board& board = t.board;
+    const StrongPly& one = t.strong.stack[d + 1];
+    const StrongPly& two = t.strong.stack[d];
+    int score = t.strong.history[board.side_to_move()][move & PLAIN_INDEX_MASK];
+    if (one.moved_piece != EMPTY) score += t.strong.continuation[one.moved_piece][one.moved_to][piece][move_to(move)];
+    if (two.moved_piece != EMPTY) score += t.strong.continuation[two.moved_piece][two.moved_to][piece][move_to(move)];
     return score;
 }
 
-void reward_quiet(StrongTables& t, int d, Move move, int piece, int bonus) {
-    const StrongPly& one = t.stack[d + 1];
-    const StrongPly& two = t.stack[d];
-    update_counter(t.history[side_to_move()][move & PLAIN_INDEX_MASK], bonus);
-    if (one.moved_piece != EMPTY) update_counter(t.continuation[one.moved_piece][one.moved_to][piece][move_to(move)], bonus);
-    if (two.moved_piece != EMPTY) update_counter(t.continuation[two.moved_piece][two.moved_to][piece][move_to(move)], bonus);
+void reward_quiet(SearchThread& t, int d, Move move, int piece, int bonus) {
+    const Board& board = t.board;
+    const StrongPly& one = t.strong.stack[d + 1];
+    const StrongPly& two = t.strong.stack[d];
+    update_counter(t.strong.history[board.side_to_move()][move & PLAIN_INDEX_MASK], bonus);
+    if (one.moved_piece != EMPTY) update_counter(t.strong.continuation[one.moved_piece][one.moved_to][piece][move_to(move)], bonus);
+    if (two.moved_piece != EMPTY) update_counter(t.strong.continuation[two.moved_piece][two.moved_to][piece][move_to(move)], bonus);
 }
 
 // Rewrites the keys of the entries [mark, move_top) in the strong order.
-void order_moves(const StrongTables& t, int mark, int d, Move table_move) {
-    const StrongPly& node = t.stack[d + 2];
-    const StrongPly& one = t.stack[d + 1];
-    const Move counter = one.moved_piece != EMPTY ? t.counter_move[one.moved_piece][one.moved_to] : NO_MOVE;
-    for (int i = mark; i < move_top; i++) {
-        MoveEntry& entry = move_stack[i];
+void order_moves(SearchThread& t, int mark, int d, Move table_move) {
+    const Board& board = t.board;
+    MoveStack& moves = t.moves;
+    const StrongPly& node = t.strong.stack[d + 2];
+    const StrongPly& one = t.strong.stack[d + 1];
+    const Move counter = one.moved_piece != EMPTY ? t.strong.counter_move[one.moved_piece][one.moved_to] : NO_MOVE;
+    for (int i = mark; i < moves.move_top; i++) {
+        MoveEntry& entry = moves.move_stack[i];
         const Move move = entry.move;
-        const int piece = position.board[move_from(move)];
+        const int piece = board.position.board[move_from(move)];
         if (move == table_move) {
             entry.key = TABLE_MOVE_KEY;
-        } else if (is_capture(move)) {
-            const int victim = victim_value(move);
-            entry.key = exchange_at_least(move, 0) ? uint16_t(GOOD_CAPTURE_KEY + victim - kind_of(piece))
+        } else if (is_capture(board, move)) {
+            const int victim = victim_value(board, move);
+            entry.key = exchange_at_least(board, move, 0) ? uint16_t(GOOD_CAPTURE_KEY + victim - kind_of(piece))
                                                    : uint16_t(BAD_CAPTURE_KEY + victim);
-        } else if (is_promotion_move(move)) {
+        } else if (is_promotion_move(board, move)) {
             entry.key = move_promotion(move) == 0 ? QUEEN_PROMOTION_KEY : 0;
         } else if (move == node.killers[0]) {
             entry.key = KILLER_KEYS[0];
@@ -184,8 +188,8 @@ void order_moves(const StrongTables& t, int mark, int d, Move table_move) {
 }
 
 // Records what the node at ply d moved, for the histories of its children.
-void note_move(StrongTables& t, int d, Move move, int piece) {
-    StrongPly& node = t.stack[d + 2];
+void note_move(SearchThread& t, int d, Move move, int piece) {
+    StrongPly& node = t.strong.stack[d + 2];
     node.move = move;
     node.moved_piece = uint8_t(piece);
     node.moved_to = uint8_t(move_to(move));
@@ -193,16 +197,17 @@ void note_move(StrongTables& t, int d, Move move, int piece) {
 
 // A quiet move cut off at ply d: it becomes a killer and the counter
 // move, and gains history; the quiet moves tried before it lose.
-void reward_cutoff(StrongTables& t, int d, int depth, Move move, const Move* tried, const uint8_t* tried_pieces, int count) {
-    StrongPly& node = t.stack[d + 2];
+void reward_cutoff(SearchThread& t, int d, int depth, Move move, const Move* tried, const uint8_t* tried_pieces, int count) {
+    const Board& board = t.board;
+    StrongPly& node = t.strong.stack[d + 2];
     if (node.killers[0] != move) {
         node.killers[1] = node.killers[0];
         node.killers[0] = move;
     }
-    const StrongPly& one = t.stack[d + 1];
-    if (one.moved_piece != EMPTY) t.counter_move[one.moved_piece][one.moved_to] = move;
+    const StrongPly& one = t.strong.stack[d + 1];
+    if (one.moved_piece != EMPTY) t.strong.counter_move[one.moved_piece][one.moved_to] = move;
     const int bonus = std::min(32 * depth * depth, 1600);
-    reward_quiet(t, d, move, position.board[move_from(move)], bonus);
+    reward_quiet(t, d, move, board.position.board[move_from(move)], bonus);
     for (int i = 0; i < count; i++) reward_quiet(t, d, tried[i], tried_pieces[i], -bonus);
 }
 
@@ -212,19 +217,19 @@ struct NullMoveUndo {
     uint8_t ep_square;
     uint8_t irreversible_ply;
 };
-NullMoveUndo make_null_move() {
-    const NullMoveUndo undo = {position.ep_square, position.irreversible_ply};
-    position.ep_square = 0;
-    ply++;
-    position.irreversible_ply = uint8_t(ply & 0xFF);
-    compute_attacks_if_legal();
+NullMoveUndo make_null_move(Board& board) {
+    const NullMoveUndo undo = {board.position.ep_square, board.position.irreversible_ply};
+    board.position.ep_square = 0;
+    board.ply++;
+    board.position.irreversible_ply = uint8_t(board.ply & 0xFF);
+    board.compute_attacks_if_legal();
     return undo;
 }
-void unmake_null_move(const NullMoveUndo& undo) {
-    ply--;
-    position.ep_square = undo.ep_square;
-    position.irreversible_ply = undo.irreversible_ply;
-    compute_attacks_if_legal();
+void unmake_null_move(Board& board, const NullMoveUndo& undo) {
+    board.ply--;
+    board.position.ep_square = undo.ep_square;
+    board.position.irreversible_ply = undo.irreversible_ply;
+    board.compute_attacks_if_legal();
 }
 
 constexpr int TRIED_QUIETS_LIMIT = 64;
@@ -233,41 +238,43 @@ constexpr int TRIED_QUIETS_LIMIT = 64;
 // Quiescence's list among the entries [mark, move_top): the captures that
 // lose nothing by exchange and can bring the score near alpha, and the
 // promotions to a queen, keyed by victim and then by the cheaper mover.
-void keep_winning_captures(int mark, int stand_pat, int alpha) {
-    for (int i = mark; i < move_top;) {
-        MoveEntry& entry = move_stack[i];
+void keep_winning_captures(const Board& board, MoveStack& moves, int mark, int stand_pat, int alpha) {
+    for (int i = mark; i < moves.move_top;) {
+        MoveEntry& entry = moves.move_stack[i];
         const Move move = entry.move;
-        const bool promotion = is_promotion_move(move);
+        const bool promotion = is_promotion_move(board, move);
         const bool kept = promotion ? move_promotion(move) == 0
-                                    : is_capture(move) && stand_pat + victim_value(move) + DELTA_MARGIN > alpha &&
-                                          exchange_at_least(move, 0);
+                                    : is_capture(board, move) && stand_pat + victim_value(board, move) + DELTA_MARGIN > alpha &&
+                                          exchange_at_least(board, move, 0);
         if (!kept) {
-            entry = move_stack[--move_top];
+            entry = moves.move_stack[--moves.move_top];
             continue;
         }
-        entry.key = uint16_t(GOOD_CAPTURE_KEY + (promotion ? VICTIM_VALUE[WHITE_QUEEN] : victim_value(move)) -
-                             kind_of(position.board[move_from(move)]));
+        entry.key = uint16_t(GOOD_CAPTURE_KEY + (promotion ? VICTIM_VALUE[WHITE_QUEEN] : victim_value(board, move)) -
+                             kind_of(board.position.board[move_from(move)]));
         i++;
     }
 }
 
 }  // namespace
 
-int strong_quiescence(StrongTables& t, int alpha, int beta) {
-    nodes++;
-    if ((nodes & poll_mask) == 0) poll_search();
-    const int d = ply - root_ply;
-    if (d > sel_depth) sel_depth = d;
+int strong_quiescence(SearchThread& t, int alpha, int beta) {
+    Board& board = t.board;
+    MoveStack& moves = t.moves;
+    t.nodes++;
+    if ((t.nodes & t.poll_mask) == 0) t.poll_search();
+    const int d = board.ply - t.root_ply;
+    if (d > t.sel_depth) t.sel_depth = d;
     const bool open_window = beta - alpha > 1;
     const bool keeps_line = d < VARIATION_LIMIT;
-    if (keeps_line) variation[d].length = 0;
-    if (bare_material()) return 0;
+    if (keeps_line) t.variation[d].length = 0;
+    if (bare_material(board)) return 0;
 
-    const bool in_check = side_in_check();
-    if (d >= MAX_SEARCH_PLY || move_stack_room() < MAX_MOVES_PER_LIST) return in_check ? 0 : strong_evaluate();
+    const bool in_check = board.side_in_check();
+    if (d >= MAX_SEARCH_PLY || moves.move_stack_room() < MAX_MOVES_PER_LIST) return in_check ? 0 : strong_evaluate(board);
 
     TableHit hit;
-    if (!open_window && sized_table_on && probe_sized_table(kept_wide_hash(), hit)) {
+    if (!open_window && t.table->on && t.table->probe(board.kept_wide_hash(), hit)) {
         const int s = from_table(hit.score, d);
         if (hit.bound == 0 || (hit.bound > 0 && s >= beta) || (hit.bound < 0 && s <= alpha)) return s;
     }
@@ -275,43 +282,43 @@ int strong_quiescence(StrongTables& t, int alpha, int beta) {
     int best = -INFINITE_SCORE;
     int stand_pat = 0;
     if (!in_check) {
-        stand_pat = strong_evaluate();
+        stand_pat = strong_evaluate(board);
         if (stand_pat >= beta) return stand_pat;
         best = stand_pat;
         if (stand_pat > alpha) alpha = stand_pat;
-        if (first_iteration && nodes >= FIRST_ITERATION_NODES) return best;
+        if (t.first_iteration && t.nodes >= FIRST_ITERATION_NODES) return best;
     }
 
-    const int mark = move_top;
-    generate_moves(in_check ? 0 : CAPTURE_KEY);
+    const int mark = moves.move_top;
+    generate_moves(board, moves, in_check ? 0 : CAPTURE_KEY);
     if (in_check)
         order_moves(t, mark, std::min(d, STRONG_PLY_LIMIT - 1), NO_MOVE);
     else
-        keep_winning_captures(mark, stand_pat, alpha);
-    const HopelessMoves hopeless = find_hopeless_moves();
+        keep_winning_captures(board, moves, mark, stand_pat, alpha);
+    const HopelessMoves hopeless = board.find_hopeless_moves();
     int legal = 0;
-    while (move_top > mark) {
-        const Move move = take_best_move(mark);
-        if (is_hopeless(hopeless, move)) continue;
-        make_move(move);
-        if (!compute_attacks_if_legal()) {
-            unmake_move();
+    while (moves.move_top > mark) {
+        const Move move = moves.take_best_move(mark);
+        if (board.is_hopeless(hopeless, move)) continue;
+        board.make_move(move);
+        if (!board.compute_attacks_if_legal()) {
+            board.unmake_move();
             continue;
         }
         legal++;
         const int v = -strong_quiescence(t, -beta, -alpha);
-        unmake_move();
-        if (search_unwinding) {
-            move_top = mark;
+        board.unmake_move();
+        if (t.search_unwinding) {
+            moves.move_top = mark;
             return 0;
         }
         if (v > best) {
             best = v;
             if (v > alpha) {
                 alpha = v;
-                if (open_window && keeps_line) take_line(d, move);
+                if (open_window && keeps_line) t.take_line(d, move);
                 if (v >= beta) {
-                    move_top = mark;
+                    moves.move_top = mark;
                     break;
                 }
             }
@@ -321,20 +328,22 @@ int strong_quiescence(StrongTables& t, int alpha, int beta) {
     return best;
 }
 
-int strong_search(StrongTables& t, int depth, int alpha, int beta, bool cut_node) {
-    const int d = ply - root_ply;
-    if (depth <= 0 || d >= ALPHA_BETA_PLY_LIMIT || move_stack_room() < MAX_MOVES_PER_LIST)
+int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node) {
+    Board& board = t.board;
+    MoveStack& moves = t.moves;
+    const int d = board.ply - t.root_ply;
+    if (depth <= 0 || d >= ALPHA_BETA_PLY_LIMIT || moves.move_stack_room() < MAX_MOVES_PER_LIST)
         return strong_quiescence(t, alpha, beta);
 
-    nodes++;
-    if ((nodes & poll_mask) == 0) poll_search();
-    if (d > sel_depth) sel_depth = d;
+    t.nodes++;
+    if ((t.nodes & t.poll_mask) == 0) t.poll_search();
+    if (d > t.sel_depth) t.sel_depth = d;
     const bool open_window = beta - alpha > 1;
-    variation[d].length = 0;
+    t.variation[d].length = 0;
 
-    const uint32_t hash = kept_position_hash();
-    hash_history[ply] = hash;
-    if (is_draw(hash)) return 0;
+    const uint32_t hash = board.kept_position_hash();
+    board.hash_history[board.ply] = hash;
+    if (is_draw(board, hash)) return 0;
 
     // No line from here can mate sooner than mating at once, nor be mated
     // later than now.
@@ -342,9 +351,9 @@ int strong_search(StrongTables& t, int depth, int alpha, int beta, bool cut_node
     beta = std::min(beta, MATE_SCORE - d - 1);
     if (alpha >= beta) return alpha;
 
-    const uint64_t key = kept_wide_hash();
+    const uint64_t key = board.kept_wide_hash();
     TableHit hit;
-    const bool found = sized_table_on && probe_sized_table(key, hit);
+    const bool found = t.table->on && t.table->probe(key, hit);
     Move table_move = NO_MOVE;
     int table_score = 0;
     if (found) {
@@ -355,11 +364,11 @@ int strong_search(StrongTables& t, int depth, int alpha, int beta, bool cut_node
             return table_score;
     }
 
-    StrongPly& node = t.stack[d + 2];
-    const bool in_check = side_in_check();
+    StrongPly& node = t.strong.stack[d + 2];
+    const bool in_check = board.side_in_check();
     int eval = NO_EVAL;
     if (!in_check) {
-        eval = strong_evaluate();
+        eval = strong_evaluate(board);
         node.static_eval = eval;
         // A table score bounds the true score better than the evaluation.
         if (found && std::abs(table_score) < MATE_BOUND && (hit.bound == 0 || (hit.bound > 0) == (table_score > eval)))
@@ -367,9 +376,9 @@ int strong_search(StrongTables& t, int depth, int alpha, int beta, bool cut_node
     } else {
         node.static_eval = NO_EVAL;
     }
-    const int two_back = t.stack[d].static_eval;
+    const int two_back = t.strong.stack[d].static_eval;
     const bool improving = !in_check && (two_back == NO_EVAL || node.static_eval > two_back);
-    t.stack[d + 4].killers[0] = t.stack[d + 4].killers[1] = NO_MOVE;
+    t.strong.stack[d + 4].killers[0] = t.strong.stack[d + 4].killers[1] = NO_MOVE;
 
     if (!open_window && !in_check) {
         // Reverse futility: far enough above beta to fail high anyway.
@@ -377,24 +386,24 @@ int strong_search(StrongTables& t, int depth, int alpha, int beta, bool cut_node
             beta > -MATE_BOUND && eval < MATE_BOUND)
             return eval;
         // Null move: if passing still fails high, a move will too.
-        if (depth >= NULL_MOVE_DEPTH && eval >= beta && t.stack[d + 1].move != NO_MOVE && has_pieces() &&
+        if (depth >= NULL_MOVE_DEPTH && eval >= beta && t.strong.stack[d + 1].move != NO_MOVE && has_pieces(board) &&
             beta > -MATE_BOUND) {
             const int r = NULL_MOVE_BASE + depth / 4 + std::min((eval - beta) / 200, 3);
             node.move = NO_MOVE;
             node.moved_piece = EMPTY;
-            const NullMoveUndo undo = make_null_move();
+            const NullMoveUndo undo = make_null_move(board);
             const int v = -strong_search(t, depth - 1 - r, -beta, -beta + 1, !cut_node);
-            unmake_null_move(undo);
-            if (search_unwinding) return 0;
+            unmake_null_move(board, undo);
+            if (t.search_unwinding) return 0;
             if (v >= beta) return v > MATE_BOUND ? beta : v;
         }
     }
     if (depth >= INTERNAL_REDUCTION_DEPTH && table_move == NO_MOVE && (open_window || cut_node)) depth--;
 
-    const int mark = move_top;
-    generate_moves(0);
+    const int mark = moves.move_top;
+    generate_moves(board, moves, 0);
     order_moves(t, mark, d, table_move);
-    const HopelessMoves hopeless = find_hopeless_moves();
+    const HopelessMoves hopeless = board.find_hopeless_moves();
     const int a0 = alpha;
     int best = -INFINITE_SCORE;
     Move best_move = NO_MOVE;
@@ -402,38 +411,38 @@ int strong_search(StrongTables& t, int depth, int alpha, int beta, bool cut_node
     Move tried[TRIED_QUIETS_LIMIT];
     uint8_t tried_pieces[TRIED_QUIETS_LIMIT];
     int tried_count = 0;
-    const int side_non_pawn = has_pieces();
-    while (move_top > mark) {
-        const Move move = take_best_move(mark);
-        if (is_hopeless(hopeless, move)) continue;
-        const bool capture = is_capture(move);
-        const bool quiet = !capture && !is_promotion_move(move);
-        const int piece = position.board[move_from(move)];
+    const bool side_non_pawn = has_pieces(board);
+    while (moves.move_top > mark) {
+        const Move move = moves.take_best_move(mark);
+        if (board.is_hopeless(hopeless, move)) continue;
+        const bool capture = is_capture(board, move);
+        const bool quiet = !capture && !is_promotion_move(board, move);
+        const int piece = board.position.board[move_from(move)];
         const bool may_prune = best > -MATE_BOUND && legal > 0 && side_non_pawn;
         // Exchange pruning, before the move is made.
         if (may_prune && !open_window && depth <= EXCHANGE_PRUNE_DEPTH) {
-            if (capture && !exchange_at_least(move, -CAPTURE_LOSS_MARGIN * depth)) continue;
-            if (quiet && !in_check && !exchange_at_least(move, -QUIET_LOSS_MARGIN * depth * depth)) continue;
+            if (capture && !exchange_at_least(board, move, -CAPTURE_LOSS_MARGIN * depth)) continue;
+            if (quiet && !in_check && !exchange_at_least(board, move, -QUIET_LOSS_MARGIN * depth * depth)) continue;
         }
         const int history = quiet ? quiet_history(t, d, move, piece) : 0;
-        make_move(move);
-        if (!compute_attacks_if_legal()) {
-            unmake_move();
+        board.make_move(move);
+        if (!board.compute_attacks_if_legal()) {
+            board.unmake_move();
             continue;
         }
-        const bool gives_check = side_in_check();
+        const bool gives_check = board.side_in_check();
         if (quiet) quiets_seen++;
         // Futility and late-move pruning of quiet moves that give no check.
         if (may_prune && quiet && !in_check && !gives_check) {
             const bool too_late = depth <= LATE_MOVE_DEPTH && quiets_seen > (3 + depth * depth) / (2 - improving);
             const bool futile = depth <= FUTILITY_DEPTH && eval + FUTILITY_BASE + FUTILITY_MARGIN * depth <= alpha;
             if (too_late || futile) {
-                unmake_move();
+                board.unmake_move();
                 continue;
             }
         }
         legal++;
-        if (sized_table_on) __builtin_prefetch(sized_bucket(kept_wide_hash()));
+        if (t.table->on) __builtin_prefetch(t.table->bucket_of(board.kept_wide_hash()));
         note_move(t, d, move, piece);
 
         const int extension = gives_check && d < EXTENSION_PLY_LIMIT ? 1 : 0;
@@ -456,18 +465,18 @@ int strong_search(StrongTables& t, int depth, int alpha, int beta, bool cut_node
             v = -strong_search(t, new_depth - r, -alpha - 1, -alpha, true);
             // A search leaves the maps of some position below it: each
             // search again rebuilds them first.
-            if (v > alpha && r > 0 && !search_unwinding) {
-                compute_attacks_if_legal();
+            if (v > alpha && r > 0 && !t.search_unwinding) {
+                board.compute_attacks_if_legal();
                 v = -strong_search(t, new_depth, -alpha - 1, -alpha, !cut_node);
             }
-            if (v > alpha && v < beta && open_window && !search_unwinding) {
-                compute_attacks_if_legal();
+            if (v > alpha && v < beta && open_window && !t.search_unwinding) {
+                board.compute_attacks_if_legal();
                 v = -strong_search(t, new_depth, -beta, -alpha, false);
             }
         }
-        unmake_move();
-        if (search_unwinding) {
-            move_top = mark;
+        board.unmake_move();
+        if (t.search_unwinding) {
+            moves.move_top = mark;
             return 0;
         }
         if (v > best) {
@@ -475,9 +484,9 @@ int strong_search(StrongTables& t, int depth, int alpha, int beta, bool cut_node
             if (v > alpha) {
                 best_move = move;
                 alpha = v;
-                if (open_window) take_line(d, move);
+                if (open_window) t.take_line(d, move);
                 if (v >= beta) {
-                    move_top = mark;
+                    moves.move_top = mark;
                     if (quiet) reward_cutoff(t, d, depth, move, tried, tried_pieces, tried_count);
                     break;
                 }
@@ -491,6 +500,6 @@ int strong_search(StrongTables& t, int depth, int alpha, int beta, bool cut_node
     // Nothing is pruned before a first legal move has been searched.
     if (legal == 0) return in_check ? -(MATE_SCORE - d) : 0;
     const int bound = best >= beta ? 1 : best > a0 ? 0 : -1;
-    if (sized_table_on) store_sized_table(key, bound == -1 ? table_move : best_move, to_table(best, d), depth, bound);
+    if (t.table->on) t.table->store(key, bound == -1 ? table_move : best_move, to_table(best, d), depth, bound);
     return best;
 }

@@ -36,8 +36,8 @@ constexpr PawnOrigins pawn_origins() {
 constexpr PawnOrigins PAWN_ORIGINS = pawn_origins();
 
 // Every piece of either colour on occupied that attacks square.
-Bitboard attackers_to(int square, Bitboard occupied) {
-    const PieceSets& sets = piece_sets;
+Bitboard attackers_to(const Board& board, int square, Bitboard occupied) {
+    const PieceSets& sets = board.piece_sets;
     const auto both = [&](int kind) { return sets.of[kind][0] | sets.of[kind][1]; };
     const SquareSets& royal = knightmate ? JUMP_SQUARES : STEP_SQUARES;
     const SquareSets& knight = knightmate ? STEP_SQUARES : JUMP_SQUARES;
@@ -52,10 +52,10 @@ Bitboard attackers_to(int square, Bitboard occupied) {
 }
 
 // The square of the least valuable piece of colour among attackers, or -1.
-int least_valuable(Bitboard attackers, int colour) {
+int least_valuable(const Board& board, Bitboard attackers, int colour) {
     static constexpr int CHEAPEST_FIRST[] = {WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN, WHITE_KING};
     for (const int kind : CHEAPEST_FIRST) {
-        const Bitboard mine = attackers & piece_sets.of[kind][colour];
+        const Bitboard mine = attackers & board.piece_sets.of[kind][colour];
         if (mine) return __builtin_ctzll(mine);
     }
     return -1;
@@ -65,19 +65,19 @@ constexpr int EXCHANGE_DEPTH = 40;  // captures on one square: at most 32 pieces
 
 }  // namespace
 
-int static_exchange(Move move) {
-    const uint8_t* board = position.board;
+int static_exchange(const Board& board, Move move) {
+    const uint8_t* squares = board.position.board;
     const int from = move_from(move), to = move_to(move);
-    const int mover = board[from];
+    const int mover = squares[from];
     const bool pawn = mover == WHITE_PAWN || mover == BLACK_PAWN;
-    Bitboard occupied = occupied_squares();
+    Bitboard occupied = board.occupied_squares();
     int gain[EXCHANGE_DEPTH];
     int on_square = exchange_value(mover);  // what stands on the square after the capture
-    gain[0] = exchange_value(board[to]);
+    gain[0] = exchange_value(squares[to]);
     if (move & SPECIAL_FLAG) {
         const bool castling = mover == WHITE_KING || mover == BLACK_KING;
         if (castling) return 0;
-        if (pawn && board[to] == EMPTY && file_of(from) != file_of(to)) {
+        if (pawn && squares[to] == EMPTY && file_of(from) != file_of(to)) {
             // En passant: the pawn taken stands beside the mover.
             gain[0] = EXCHANGE_VALUE[WHITE_PAWN];
             occupied &= ~(Bitboard(1) << (file_of(to) * 8 + rank_of(from)));
@@ -93,14 +93,14 @@ int static_exchange(Move move) {
     int colour = is_white(mover) ? 1 : 0;  // the side to capture next
     int depth = 0;
     while (depth + 1 < EXCHANGE_DEPTH) {
-        const Bitboard attackers = attackers_to(to, occupied);
-        const int square = least_valuable(attackers, colour);
+        const Bitboard attackers = attackers_to(board, to, occupied);
+        const int square = least_valuable(board, attackers, colour);
         if (square < 0) break;
         depth++;
         gain[depth] = on_square - gain[depth - 1];
         // Neither side can do better than stop here, whatever follows.
         if (std::max(-gain[depth - 1], gain[depth]) < 0) break;
-        on_square = exchange_value(board[square]);
+        on_square = exchange_value(squares[square]);
         occupied &= ~(Bitboard(1) << square);
         colour ^= 1;
     }
@@ -111,12 +111,13 @@ int static_exchange(Move move) {
     return gain[0];
 }
 
-bool exchange_at_least(Move move, int threshold) {
+bool exchange_at_least(const Board& board, Move move, int threshold) {
     // Taking a piece worth at least the mover, with nothing at stake but
     // the mover, wins at least the difference.
-    const int victim = position.board[move_to(move)];
+    const uint8_t* squares = board.position.board;
+    const int victim = squares[move_to(move)];
     if ((move & SPECIAL_FLAG) == 0 && victim != EMPTY &&
-        exchange_value(victim) - exchange_value(position.board[move_from(move)]) >= threshold)
+        exchange_value(victim) - exchange_value(squares[move_from(move)]) >= threshold)
         return true;
-    return static_exchange(move) >= threshold;
+    return static_exchange(board, move) >= threshold;
 }

@@ -3,6 +3,8 @@
 // chooses the strong search and puts the classic one back.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include "search/sized_table.h"
 #include "search/strong.h"
 #include "shell/time_control.h"
@@ -16,16 +18,16 @@ protected:
         reset_engine();
         choose_search_style(SEARCH_STRONG);
         clear_sized_table();
-        clear_strong_tables(strong_tables());
+        clear_strong_tables(main_search_thread().strong);
     }
     void TearDown() override { choose_search_style(SEARCH_CLASSIC); }
 
     // A search of fen to depth with nothing printed.
     SearchResult search(const char* fen, int depth) {
-        setup_fen(fen);
+        game_board.setup_fen(fen);
         SearchLimits limits;
         limits.depth = depth;
-        return run_search(limits, {});
+        return run_search(game_board, game_stack.history_table, limits, {});
     }
 };
 
@@ -45,10 +47,10 @@ TEST_F(StrongSearch, ExchangesCountEveryCapturerInOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
-        setup_fen(c.fen);
-        EXPECT_EQ(static_exchange(named(c.move)), c.score);
-        EXPECT_TRUE(exchange_at_least(named(c.move), c.score));
-        EXPECT_FALSE(exchange_at_least(named(c.move), c.score + 1));
+        game_board.setup_fen(c.fen);
+        EXPECT_EQ(static_exchange(game_board, named(c.move)), c.score);
+        EXPECT_TRUE(exchange_at_least(game_board, named(c.move), c.score));
+        EXPECT_FALSE(exchange_at_least(game_board, named(c.move), c.score + 1));
     }
 }
 
@@ -58,12 +60,12 @@ TEST_F(StrongSearch, MateComesWithItsWholeLine) {
     EXPECT_EQ(result.score, MATE_SCORE - 2);
     ASSERT_EQ(result.pv.length, 5);
     for (int i = 0; i < result.pv.length; i++) {
-        ASSERT_TRUE(is_legal_move(result.pv.moves[i])) << i;
-        make_move(result.pv.moves[i]);
+        ASSERT_TRUE(is_legal_move(game_board, game_stack, result.pv.moves[i])) << i;
+        game_board.make_move(result.pv.moves[i]);
     }
-    compute_attacks();
-    EXPECT_TRUE(side_in_check());
-    EXPECT_FALSE(has_legal_move());
+    game_board.compute_attacks();
+    EXPECT_TRUE(game_board.side_in_check());
+    EXPECT_FALSE(has_legal_move(game_board, game_stack));
 }
 
 TEST_F(StrongSearch, KnowsDrawsByMaterialAndRepetition) {
@@ -107,8 +109,9 @@ TEST(StrongClock, AChangedBestMoveOrAFallingScoreBuysTime) {
         bool ends_at_600;
     };
     const Case cases[] = {{a, 0, true}, {b, 0, false}, {a, -150, false}};
+    const auto kept = std::make_unique<StrongTables>();
     for (const Case& c : cases) {
-        StrongTables& tables = strong_tables();
+        StrongTables& tables = *kept;
         clear_strong_tables(tables);
         EXPECT_FALSE(strong_deepening_ends(tables, limits, 4, a, 0, 100));
         EXPECT_EQ(strong_deepening_ends(tables, limits, 5, c.second, c.second_score, 600), c.ends_at_600);
