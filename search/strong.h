@@ -35,7 +35,7 @@ void choose_search_style(int style);
 // A new search begins at the thread's root: the killers and the ply stack
 // are emptied, the histories aged.
 void start_strong_search(SearchThread& thread);
-// Every table emptied (a new game).
+// Every table emptied, as the bench and the tests start each position.
 void clear_strong_tables(StrongTables& tables);
 
 // The score of one root move, move, just made: searched to depth - 1 in
@@ -49,7 +49,7 @@ int strong_root_move(SearchThread& thread, Move move, int depth, int alpha, int 
 // widening; widening doubles each time.
 void widen_strong_window(int score, bool first_move, int& alpha, int& beta, int& widening);
 
-// Fail-soft principal variation search of the current position, depth
+// Fail-soft principal variation search of the thread's board, depth
 // plies (0 or less: quiescence), in the window (alpha, beta); cut_node
 // tells that a cutoff is expected.
 int strong_search(SearchThread& thread, int depth, int alpha, int beta, bool cut_node);
