@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/console.h"
 #include "shell/game.h"
 #include "shell/input.h"
 #include "shell/options.h"
@@ -108,6 +109,7 @@ void cmd_isready(const char*) { fputs("readyok\n", stdout); }
 
 void cmd_ucinewgame(const char*) {
     start_new_game(false);
+    seed_session_generator();
     uci_book_due = true;
     reset_uci_position();
     load_book_if_due();
@@ -130,6 +132,7 @@ constexpr UciCommand UCI_COMMANDS[] = {
     {"ucinewgame", cmd_ucinewgame, NEEDS_IDLE},
     {"position",   uci_position,   NEEDS_IDLE},
     {"go",         uci_go,         NEEDS_IDLE},
+    {"eval",       cmd_eval,       NEEDS_IDLE},
 };
 // clang-format on
 
@@ -139,6 +142,8 @@ void start_uci_session() {
     start_session_options();
     uci_book_due = true;
     line_pending = false;
+    // Every process draws its own book moves and choices from here on.
+    seed_session_generator();
     reset_uci_position();
     putchar('\n');
     print_identity();
