@@ -2,10 +2,10 @@
 #include "book/book.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
+#include "book/book_file.h"
 #include "moves/move.h"
 #include "shell/line.h"
 
@@ -49,9 +49,10 @@ void load_line(const char* line) {
 
 void book_load(const char* name) {
     book_count = 0;
-    std::FILE* file = std::fopen(name, "r");
+    const char* reason = "";
+    std::FILE* file = open_book_file(name, &reason);
     if (file == nullptr) {
-        printf("%s: %s\n", name, std::strerror(errno));
+        printf("%s: %s\n", name, reason);
         return;
     }
     char line[LINE_BUFFER_SIZE];

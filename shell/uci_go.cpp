@@ -2,11 +2,11 @@
 // "info" lines, the listener that runs beside it, and the wait for `stop`
 // after `go infinite`.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "book/book_file.h"
 #include "search/sized_table.h"
 #include "shell/game.h"
 #include "shell/input.h"
@@ -273,9 +273,10 @@ void load_book_if_due() {
     if (!uci_book_due) return;
     uci_book_due = false;
     if (!uci_own_book || !book_enabled || !text_book_wanted()) return;
-    std::FILE* file = std::fopen(BOOK_FILE, "r");
+    const char* reason = "";
+    std::FILE* file = open_book_file(BOOK_FILE, &reason);
     if (file == nullptr) {
-        printf("info string %s: %s\n", BOOK_FILE, std::strerror(errno));
+        printf("info string %s: %s\n", BOOK_FILE, reason);
         return;
     }
     std::fclose(file);
