@@ -67,6 +67,8 @@ void reward_history(Move best_move, int depth) {
 
 }  // namespace
 
+bool probe_current_entry(TableHit& hit) { return probe_table(kept_position_hash(), hit); }
+
 void take_line(int d, Move move) {
     Variation& line = variation[d];
     const Variation& child = variation[d + 1];

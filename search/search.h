@@ -139,6 +139,15 @@ struct Variation {
     int length = 0;
 };
 
+// The line a thinking line shows, into shown: searched as the search found
+// it, then, while the table names a legal best move for the position
+// reached, that move, until a position of the line comes again, the table
+// has no entry (a mate or a stalemate has none with a move) or the line
+// holds VARIATION_LIMIT moves. Only for display: the table is read, never
+// written, and nothing the search keeps or counts changes. searched must
+// be playable from the current position, which is left as it was.
+void complete_line(const Variation& searched, Variation& shown);
+
 // One line of an iteration with several: a root move, its exact score and
 // its variation (the move first).
 struct SearchLine {
@@ -324,6 +333,10 @@ extern thread_local int sel_depth;   // the deepest ply below the root this sear
 // a move and takes the child's line behind the move when the move raises
 // alpha, so every line is one that was searched, move by move.
 extern thread_local Variation variation[VARIATION_LIMIT + 1];
+// The table's entry of the current position (the sized table when it is
+// on, else its slot); no node is counted and nothing is stored.
+struct TableHit;
+bool probe_current_entry(TableHit& hit);
 // The line of node d becomes move, then the line its child left.
 void take_line(int d, Move move);
 

@@ -133,14 +133,16 @@ namespace {
 // The numbers of the last thinking line were printed without a line end.
 bool thinking_line_open;
 
-// The variation, each move followed by a blank; each move is made so that
-// the next one is printed in its own position, and the root position is
-// restored.
+// The variation completed from the table (complete_line), each move
+// followed by a blank; each move is made so that the next one is printed
+// in its own position, and the root position is restored.
 void print_variation(const Variation& pv) {
-    for (int i = 0; i < pv.length; i++) {
-        print_move(pv.moves[i]);
+    Variation shown;
+    complete_line(pv, shown);
+    for (int i = 0; i < shown.length; i++) {
+        print_move(shown.moves[i]);
         putchar(' ');
-        make_move(pv.moves[i]);
+        make_move(shown.moves[i]);
     }
     while (ply > root_ply) unmake_move();
 }

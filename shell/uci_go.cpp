@@ -216,19 +216,22 @@ void print_score(int score) {
         printf("cp %d", score);
 }
 
-// The variation from the root, each move made so that the next is written
-// in its own position; the root position is restored. A search that ends
-// with its first iteration has the move alone.
+// The variation from the root, completed from the table (complete_line),
+// each move made so that the next is written in its own position; the root
+// position is restored. A search that ends with its first iteration has
+// the move alone.
 void print_variation(Move best_move, const Variation& pv) {
     if (pv.length == 0) {
         putchar(' ');
         print_uci_move(best_move);
         return;
     }
-    for (int i = 0; i < pv.length; i++) {
+    Variation shown;
+    complete_line(pv, shown);
+    for (int i = 0; i < shown.length; i++) {
         putchar(' ');
-        print_uci_move(pv.moves[i]);
-        make_move(pv.moves[i]);
+        print_uci_move(shown.moves[i]);
+        make_move(shown.moves[i]);
     }
     while (ply > root_ply) unmake_move();
 }
