@@ -28,7 +28,8 @@ The summary gives the lines checked, the moves checked, the lines with an
 illegal move, and the mate scores shown: on xboard thinking lines
 |score| >= 100000 is a mate in the protocol's convention; scores from
 29000 to 99999 are counted apart (mates given as plain centipawns); on
-UCI lines `score mate N`. The exit status is 1 when an illegal move was
+UCI lines `score mate N`; and per engine the lines whose variation is
+shorter than min(depth, 4) plies. The exit status is 1 when an illegal move was
 found, 2 when a log could not be read.
 """
 import argparse
@@ -47,6 +48,7 @@ UCI_LINE = re.compile(r"^(?:(\S.{0,60}?[:<>])\s+)?((?:position (?:startpos|fen)\
 COORD = re.compile(r"^[a-h][1-8][a-h][1-8][qrbnmk]?$")
 MATE_CP = 29000          # |centipawns| from here on are mates given as centipawns
 XBOARD_MATE = 100000     # the protocol's mate scores
+SHORT_PLIES = 4          # a variation shorter than min(depth, this) is counted as short
 
 
 def normal_move(text):
@@ -99,12 +101,17 @@ class Checker:
     def legal(self, position, moves=()):
         return self.oracle.state(position.variant, position.fen, position.moves + list(moves))
 
-    def replay(self, position, pv, where, text, label):
-        """Checks the moves of one variation; True when all are legal."""
+    def replay(self, position, pv, where, text, label, depth=0):
+        """Checks the moves of one variation; True when all are legal. A
+        variation shorter than min(depth, SHORT_PLIES) plies is counted as
+        short."""
         if self.only and label != self.only:
             return True
         self.counts["lines"] += 1
         self.per_label[label]["lines"] += 1
+        if len(pv) < min(depth, SHORT_PLIES):
+            self.counts["short"] += 1
+            self.per_label[label]["short"] += 1
         if position.fen is False:
             self.counts["lines skipped (position unknown)"] += 1
             return True
@@ -199,7 +206,7 @@ class Checker:
             thinking = THINKING.match(text)
             if thinking:
                 self.mate_score(int(thinking.group(2)), label)
-                self.replay(position, thinking.group(5).split(), where, raw, label)
+                self.replay(position, thinking.group(5).split(), where, raw, label, int(thinking.group(1)))
 
     def uci_log(self, path, lines):
         positions = {}
@@ -240,7 +247,8 @@ class Checker:
                         self.mate_score(int(words[i + 2]), label or "engine")
                 if "pv" in words and label in positions:
                     pv = words[words.index("pv") + 1:]
-                    self.replay(positions[label], pv, f"{path}:{number}", raw, label or "engine")
+                    depth = int(words[2]) if words[1] == "depth" and words[2].isdigit() else 0
+                    self.replay(positions[label], pv, f"{path}:{number}", raw, label or "engine", depth)
 
     def check(self, path):
         with open(path, errors="replace") as f:
@@ -280,7 +288,8 @@ def main():
              if c['lines skipped (position unknown)'] else ""))
     for label, counts in sorted(checker.per_label.items()):
         mates = ", ".join(f"{key} {n}" for key, n in counts.items() if key.startswith("mate"))
-        print(f"  {label}: {counts['lines']} lines, {counts['illegal']} with an illegal move"
+        print(f"  {label}: {counts['lines']} lines, {counts['illegal']} with an illegal move, "
+              f"{counts['short']} shorter than min(depth, {SHORT_PLIES}) plies"
               + (f"; {mates}" if mates else ""))
     for key in ("mate scores (|score| >= 100000)", f"mate scores as centipawns ({MATE_CP}..99999)",
                 "mate scores (UCI score mate)"):
