@@ -727,7 +727,10 @@ class XboardSession(Session):
         words = line.split()
         if not words:
             return
-        if THINKING_LINE.match(line) and self.expecting is not None and "answer" not in self.expecting:
+        # Lines read late may have been printed before the turn began (by a
+        # ponder search after `hard`): only those printed since count.
+        if (THINKING_LINE.match(line) and self.expecting is not None and "answer" not in self.expecting
+                and t >= self.expecting.get("start", 0)):
             self.expecting.setdefault("lines", []).append(line)
         if line == "Error (command not legal now): edit":
             if self.rejected_edits == 0:
@@ -929,7 +932,7 @@ class XboardSession(Session):
         start = time.monotonic()
         limit = self.limit()
         bound = start + (limit + GRACE if limit is not None else HANG)
-        turn = {}
+        turn = {"start": start}
         self.expecting = turn
         self.cancelled = None
         stopped = None
