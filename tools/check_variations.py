@@ -9,7 +9,12 @@ engine and `130 <first : 7 58 20 1454586 e4f5 c8f5` from it) is read per
 engine (first, second): the position each engine is in follows what it was
 sent (new, variant, setboard, white, black, moves, usermove, undo, remove)
 and the moves it played (`move ...`); edit leaves the position unknown
-until the next new or setboard. Every thinking line (depth, score, time,
+until the next new or setboard. After an engine's move, a line that does
+not play from the game's position is replayed from the position a ponder
+search is in: the move and a reply of the opponent, the one the engine's
+last variation expects (the second move of its last line) first; the
+engine names no ponder move, and a search stopped inside an iteration may
+ponder on its newer line. Every thinking line (depth, score, time,
 nodes, variation) is replayed from the position it was printed in.
 
 A UCI log is any log with `position startpos|fen ... [moves ...]` and
@@ -130,6 +135,19 @@ class Checker:
             played.append(move)
         return True
 
+    def plays_from(self, position, pv):
+        """Whether every move of the variation is legal from the position;
+        counts and prints nothing."""
+        if position.fen is False:
+            return False
+        played = []
+        for token in pv:
+            move = normal_move(token)
+            if move not in self.legal(position, played)[0]:
+                return False
+            played.append(move)
+        return True
+
     def apply(self, position, move):
         """Plays a move sent to or by an engine; an illegal one is not played
         (the engine refuses it)."""
@@ -162,6 +180,13 @@ class Checker:
 
     def xboard_log(self, path, lines):
         positions = {}
+        # A pondering engine searches, after its move, the position its
+        # variation expects: the move and its second move (the reply) played.
+        # Its lines then play from there (until its next move; lines of a
+        # ponder search that was missed can still come after the opponent's
+        # move). last_line: the engine's last variation.
+        ponder = {}
+        last_line = {}
         for number, raw in enumerate(lines, 1):
             found = XBOARD_LINE.match(raw)
             if not found:
@@ -169,6 +194,7 @@ class Checker:
             direction, label, text = found.group(1), found.group(2).strip(), found.group(3).rstrip()
             if label not in positions or text == "xboard" and direction == ">":
                 positions[label] = Position(self.default_variant)
+                ponder.pop(label, None)
             position = positions[label]
             words = text.split()
             where = f"{path}:{number}"
@@ -202,11 +228,34 @@ class Checker:
                 continue
             if words and words[0] == "move" and len(words) > 1:
                 self.apply(position, words[1])
+                ponder.pop(label, None)
+                if position.fen is not False:
+                    # The reply of the last variation first, then every other.
+                    expected = last_line.get(label, [])
+                    replies = sorted(self.legal(position)[0])
+                    if len(expected) >= 2 and normal_move(expected[0]) == normal_move(words[1]):
+                        first = normal_move(expected[1])
+                        replies = ([first] if first in replies else []) + [r for r in replies if r != first]
+                    ponder[label] = []
+                    for reply in replies:
+                        pondered = Position(position.variant)
+                        pondered.fen, pondered.moves = position.fen, position.moves + [reply]
+                        ponder[label].append(pondered)
                 continue
             thinking = THINKING.match(text)
             if thinking:
                 self.mate_score(int(thinking.group(2)), label)
-                self.replay(position, thinking.group(5).split(), where, raw, label, int(thinking.group(1)))
+                pv = thinking.group(5).split()
+                last_line[label] = pv
+                start = position
+                if label in ponder and not self.plays_from(position, pv):
+                    for pondered in ponder[label]:
+                        if self.plays_from(pondered, pv):
+                            start = pondered
+                            self.counts["ponder lines"] += 1
+                            self.per_label[label]["ponder lines"] += 1
+                            break
+                self.replay(start, pv, where, raw, label, int(thinking.group(1)))
 
     def uci_log(self, path, lines):
         positions = {}
@@ -290,6 +339,7 @@ def main():
         mates = ", ".join(f"{key} {n}" for key, n in counts.items() if key.startswith("mate"))
         print(f"  {label}: {counts['lines']} lines, {counts['illegal']} with an illegal move, "
               f"{counts['short']} shorter than min(depth, {SHORT_PLIES}) plies"
+              + (f", {counts['ponder lines']} of a ponder search" if counts['ponder lines'] else "")
               + (f"; {mates}" if mates else ""))
     for key in ("mate scores (|score| >= 100000)", f"mate scores as centipawns ({MATE_CP}..99999)",
                 "mate scores (UCI score mate)"):
