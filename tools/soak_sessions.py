@@ -631,7 +631,7 @@ class UciSession(Session):
                 self.check_lines(search, game)
                 if search["best"]:
                     self.check_best(search, game, text, start, limit, None)
-                elif not self.dead:
+                elif self.process.returncode == 0:  # it left by itself
                     self.fail("no bestmove", f"no bestmove for {text!r} before the program ended after {mid}"
                               f", in {fen}")
                 return True
