@@ -8,28 +8,28 @@
 
 namespace {
 
-// The table's best move for the current position when it is legal here;
+// The table's best move for the board's position when it is legal there;
 // NO_MOVE without an entry, with an entry that names no move, or with one
 // (another position's, in the slot table's 16 checked bits) whose move
 // cannot be played here.
-Move table_move() {
+Move table_move(Board& board, MoveStack& moves) {
     TableHit hit;
-    if (!probe_current_entry(hit) || hit.move == NO_MOVE) return NO_MOVE;
-    return is_legal_move(hit.move) ? hit.move : NO_MOVE;
+    if (!probe_current_entry(board, hit) || hit.move == NO_MOVE) return NO_MOVE;
+    return is_legal_move(board, moves, hit.move) ? hit.move : NO_MOVE;
 }
 
 }  // namespace
 
-void complete_line(const Variation& searched, Variation& shown) {
+void complete_line(Board& board, MoveStack& moves, const Variation& searched, Variation& shown) {
     // keys[i]: the position after the line's first i moves, the root's at 0.
     uint64_t keys[VARIATION_LIMIT + 1];
-    const int start = ply;
+    const int start = board.ply;
     shown.length = 0;
-    keys[0] = kept_wide_hash();
+    keys[0] = board.kept_wide_hash();
     for (int i = 0; i < searched.length && shown.length < VARIATION_LIMIT; i++) {
         shown.moves[shown.length++] = searched.moves[i];
-        make_move(searched.moves[i]);
-        keys[shown.length] = kept_wide_hash();
+        board.make_move(searched.moves[i]);
+        keys[shown.length] = board.kept_wide_hash();
     }
     while (shown.length < VARIATION_LIMIT) {
         // A position that stood on the line before is a repetition: the
@@ -37,11 +37,11 @@ void complete_line(const Variation& searched, Variation& shown) {
         bool repeated = false;
         for (int i = shown.length - 2; i >= 0 && !repeated; i -= 2) repeated = keys[i] == keys[shown.length];
         if (repeated) break;
-        const Move move = table_move();
+        const Move move = table_move(board, moves);
         if (move == NO_MOVE) break;
         shown.moves[shown.length++] = move;
-        make_move(move);
-        keys[shown.length] = kept_wide_hash();
+        board.make_move(move);
+        keys[shown.length] = board.kept_wide_hash();
     }
-    while (ply > start) unmake_move();
+    while (board.ply > start) board.unmake_move();
 }

@@ -110,7 +110,7 @@ void run_line(const char* line) {
         row->handler(line);
     if (analysis_mode)
         continue_analysis(MAX_SEARCH_DEPTH);
-    else if (row != nullptr && computer_side[side_to_move()])
+    else if (row != nullptr && computer_side[game_board.side_to_move()])
         game_driver();
 }
 
@@ -138,13 +138,14 @@ bool thinking_line_open;
 // in its own position, and the root position is restored.
 void print_variation(const Variation& pv) {
     Variation shown;
-    complete_line(pv, shown);
+    complete_line(game_board, game_stack, pv, shown);
+    const int root = game_board.ply;
     for (int i = 0; i < shown.length; i++) {
-        print_move(shown.moves[i]);
+        print_move(game_board, shown.moves[i], move_notation());
         putchar(' ');
-        make_move(shown.moves[i]);
+        game_board.make_move(shown.moves[i]);
     }
-    while (ply > root_ply) unmake_move();
+    while (game_board.ply > root) game_board.unmake_move();
 }
 
 }  // namespace

@@ -31,25 +31,25 @@ void note_root_move(const RootMoveReport& report) {
 }
 
 void stop_at_node_count() {
-    if (stop_at_nodes != 0 && nodes >= stop_at_nodes) request_stop(STOP_AND_PLAY);
+    if (stop_at_nodes != 0 && main_search_thread().nodes >= stop_at_nodes) request_stop(STOP_AND_PLAY);
 }
 
 // Plays line from the root, checking every move; the root is restored.
 bool playable(const Move* moves, int length) {
-    const int start = ply;
+    const int start = game_board.ply;
     bool legal = length > 0;
     for (int i = 0; i < length && legal; i++) {
-        legal = is_legal_move(moves[i]);
-        if (legal) make_move(moves[i]);
+        legal = is_legal_move(game_board, game_stack, moves[i]);
+        if (legal) game_board.make_move(moves[i]);
     }
-    while (ply > start) unmake_move();
+    while (game_board.ply > start) game_board.unmake_move();
     return legal;
 }
 
 void check_line(const Iteration& report, Move move, const Variation& pv, int k, std::set<Move>& moves,
                 std::set<size_t>& passes_used) {
     const std::string where = "depth " + std::to_string(report.depth) + " line " + std::to_string(k + 1);
-    if (!is_legal_move(move)) faults.push_back(where + ": the root move is illegal");
+    if (!is_legal_move(game_board, game_stack, move)) faults.push_back(where + ": the root move is illegal");
     if (pv.length > 0 && pv.moves[0] != move) faults.push_back(where + ": the variation starts elsewhere");
     if (pv.length > 0 && !playable(pv.moves, pv.length)) faults.push_back(where + ": the variation is illegal");
     if (!moves.insert(move).second) faults.push_back(where + ": a root move shown twice");
@@ -82,7 +82,7 @@ SearchResult checked_search(const SearchLimits& limits) {
     hooks.iteration = check_report;
     hooks.root_move = note_root_move;
     hooks.poll = stop_at_node_count;
-    return run_search(limits, hooks);
+    return run_search(game_board, game_stack.history_table, limits, hooks);
 }
 
 struct LinesCase {
@@ -102,10 +102,12 @@ TEST(ReportedLines, EveryLineOfEveryIterationWasSearchedThereAtEveryStop) {
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 32, STRENGTH_TOP},
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1", 1, 1000},
         {"7k/8/3r4/q7/5N2/1N2K3/6b1/3R4 w - - 0 1", 3, 1400},
-        {"k7/8/8/8/8/8/r7/K7 w - - 0 1", 4, 800},  // two legal moves
+        {"r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq - 0 1", 5, 800},
+        {"k7/8/8/8/8/8/r7/K7 w - - 0 1", 4, STRENGTH_TOP},  // two legal moves
         {"8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1", 2, STRENGTH_TOP},
     };
     for (const LinesCase& c : cases) {
+        int stopped = 0;  // searches the stop ended, which every case must have
         for (uint32_t stop = FINE_POLL_NODES; stop <= 6000; stop += 5 * FINE_POLL_NODES + 3) {
             SCOPED_TRACE(testing::Message() << c.fen << " lines " << c.lines << " level " << c.level << " stop at "
                                             << stop);
@@ -114,7 +116,7 @@ TEST(ReportedLines, EveryLineOfEveryIterationWasSearchedThereAtEveryStop) {
             warm.depth = 2;
             warm.lines = MULTI_PV_LIMIT;
             checked_search(warm);
-            setup_fen(c.fen);
+            game_board.setup_fen(c.fen);
             faults.clear();
             SearchLimits limits;
             limits.depth = 6;
@@ -126,7 +128,9 @@ TEST(ReportedLines, EveryLineOfEveryIterationWasSearchedThereAtEveryStop) {
             stop_at_nodes = 0;
             EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
             ASSERT_NE(result.move, NO_MOVE);
-            EXPECT_TRUE(is_legal_move(result.move));
+            EXPECT_TRUE(is_legal_move(game_board, game_stack, result.move));
+            stopped += result.end == END_STOPPED;
         }
+        EXPECT_GT(stopped, 0) << c.fen << " lines " << c.lines << " level " << c.level;
     }
 }

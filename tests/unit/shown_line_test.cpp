@@ -20,25 +20,25 @@ int last_score = 0;
 // Plays the shown line, checking every move, and says how the line ends.
 enum LineEnd { ENDS_IN_MATE, ENDS_IN_STALEMATE, ENDS_IN_REPETITION, ENDS_ELSEWHERE, ILLEGAL };
 LineEnd play_line(const Variation& line) {
-    const int start = ply;
-    std::vector<uint64_t> keys{kept_wide_hash()};
+    const int start = game_board.ply;
+    std::vector<uint64_t> keys{game_board.kept_wide_hash()};
     LineEnd end = ENDS_ELSEWHERE;
     for (int i = 0; i < line.length; i++) {
-        if (!is_legal_move(line.moves[i])) {
+        if (!is_legal_move(game_board, game_stack, line.moves[i])) {
             end = ILLEGAL;
             break;
         }
-        make_move(line.moves[i]);
-        keys.push_back(kept_wide_hash());
+        game_board.make_move(line.moves[i]);
+        keys.push_back(game_board.kept_wide_hash());
     }
     if (end != ILLEGAL) {
         for (size_t i = 0; i + 1 < keys.size(); i++)
             if (keys[i] == keys.back()) end = ENDS_IN_REPETITION;
-        compute_attacks();
-        const bool in_check = side_in_check();
-        if (!has_legal_move()) end = in_check ? ENDS_IN_MATE : ENDS_IN_STALEMATE;
+        game_board.compute_attacks();
+        const bool in_check = game_board.side_in_check();
+        if (!has_legal_move(game_board, game_stack)) end = in_check ? ENDS_IN_MATE : ENDS_IN_STALEMATE;
     }
-    while (ply > start) unmake_move();
+    while (game_board.ply > start) game_board.unmake_move();
     return end;
 }
 
@@ -50,7 +50,7 @@ void complete_and_check(const Iteration& report, int line, Move move, const Vari
         searched.length = 1;
     }
     Variation shown;
-    complete_line(searched, shown);
+    complete_line(game_board, game_stack, searched, shown);
     if (shown.length < searched.length) faults.push_back(where + ": shorter than the search's line");
     for (int i = 0; i < searched.length && i < shown.length; i++)
         if (shown.moves[i] != searched.moves[i]) faults.push_back(where + ": the search's moves changed");
@@ -72,11 +72,11 @@ void check_report(const Iteration& report) {
 
 // Puts move into the table as the best move of the current position.
 void store_best_move(Move move) {
-    if (sized_table_on) {
-        store_sized_table(kept_wide_hash(), move, 0, 1, 0);
+    if (sized_table_on()) {
+        store_sized_table(game_board.kept_wide_hash(), move, 0, 1, 0);
         return;
     }
-    const uint32_t hash = kept_position_hash();
+    const uint32_t hash = game_board.kept_position_hash();
     TtEntry& slot = slot_table[(hash >> 16) % SLOT_COUNT].tt;
     slot = {uint16_t(hash), move, 0, 0, 1};
 }
@@ -108,7 +108,7 @@ TEST(ShownLine, EveryMoveIsLegalAndAMatesLineReachesTheMate) {
         limits.lines = c.lines;
         SearchHooks hooks;
         hooks.iteration = check_report;
-        run_search(limits, hooks);
+        run_search(game_board, game_stack.history_table, limits, hooks);
         EXPECT_TRUE(faults.empty()) << faults.size() << " faults, the first: " << faults.front();
         if (c.mate) {
             ASSERT_GT(last_score, MATE_BOUND);
@@ -126,36 +126,36 @@ TEST(ShownLine, TableMovesEndAtARepetitionOrAMoveThatCannotBePlayed) {
     Variation searched;
     searched.moves[0] = first;
     searched.length = 1;
-    make_move(first);
+    game_board.make_move(first);
     const Move reply = named("Nf6");
     store_best_move(reply);
-    make_move(reply);
+    game_board.make_move(reply);
     const Move back = named("Ng1");
     store_best_move(back);
-    make_move(back);
+    game_board.make_move(back);
     const Move back_again = named("Ng8");
     store_best_move(back_again);
-    make_move(back_again);
+    game_board.make_move(back_again);
     // The start position again: its entry would start the circle anew.
     store_best_move(first);
-    for (int i = 0; i < 4; i++) unmake_move();
+    for (int i = 0; i < 4; i++) game_board.unmake_move();
 
     Variation shown;
-    complete_line(searched, shown);
+    complete_line(game_board, game_stack, searched, shown);
     ASSERT_EQ(shown.length, 4);
     EXPECT_EQ(shown.moves[3], back_again);
     EXPECT_EQ(play_line(shown), ENDS_IN_REPETITION);
-    EXPECT_EQ(ply, 0);
+    EXPECT_EQ(game_board.ply, 0);
 
     // An entry whose move cannot be played ends the line before it: a
     // move of Black's, where White is to move.
-    make_move(first);
+    game_board.make_move(first);
     const Move blacks = named("e5");
-    make_move(reply);
+    game_board.make_move(reply);
     store_best_move(blacks);
-    unmake_move();
-    unmake_move();
-    complete_line(searched, shown);
+    game_board.unmake_move();
+    game_board.unmake_move();
+    complete_line(game_board, game_stack, searched, shown);
     EXPECT_EQ(shown.length, 2);
 }
 
@@ -170,12 +170,12 @@ TEST(ShownLine, CompletingLinesChangesNothingTheSearchDoesOrCounts) {
             limits.depth = 6;
             limits.lines = lines;
             reset_engine(fen);
-            const SearchResult unwatched = run_search(limits, {});
+            const SearchResult unwatched = run_search(game_board, game_stack.history_table, limits, {});
             reset_engine(fen);
             faults.clear();
             SearchHooks hooks;
             hooks.iteration = check_report;
-            const SearchResult watched = run_search(limits, hooks);
+            const SearchResult watched = run_search(game_board, game_stack.history_table, limits, hooks);
             EXPECT_TRUE(faults.empty());
             EXPECT_EQ(watched.nodes, unwatched.nodes);
             EXPECT_EQ(watched.move, unwatched.move);
