@@ -15,9 +15,13 @@ std::FILE* open_book_file(const char* path, const char** reason) {
         return nullptr;
     }
     struct stat status;
-    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
-        const bool directory = S_ISDIR(status.st_mode);
-        *reason = directory ? std::strerror(EISDIR) : "not a regular file";
+    if (fstat(fd, &status) != 0) {
+        *reason = std::strerror(errno);
+        close(fd);
+        return nullptr;
+    }
+    if (!S_ISREG(status.st_mode)) {
+        *reason = S_ISDIR(status.st_mode) ? std::strerror(EISDIR) : "not a regular file";
         close(fd);
         return nullptr;
     }

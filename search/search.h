@@ -156,6 +156,9 @@ struct Variation {
 // be playable from the board's position, which is left as it was; moves
 // holds the lists of the legality tests, above its top.
 void complete_line(Board& board, MoveStack& moves, const Variation& searched, Variation& shown);
+// The table's entry of the board's position (the sized table when it is
+// on, else its slot); no node is counted and nothing is stored.
+bool probe_current_entry(const Board& board, TableHit& hit);
 
 // One line of an iteration with several: a root move, its exact score and
 // its variation (the move first).
@@ -331,11 +334,6 @@ inline auto& piece_square(Board& board) { return board.square_values; }
 void build_piece_square_tables(Board& board);
 
 // ---------------------------------------------------------------------------
-// The table's entry of the board's position (the sized table when it is
-// on, else its slot); no node is counted and nothing is stored.
-struct TableHit;
-bool probe_current_entry(const Board& board, TableHit& hit);
-
 // The state of one search thread.
 
 // What the evaluation's pawn and rook file terms are computed from: the

@@ -124,7 +124,6 @@ void cmd_ignored(const char*) {}
 constexpr UciCommand UCI_COMMANDS[] = {
     {"isready",    cmd_isready,    ACTS_AT_ONCE},
     {"stop",       uci_stop,       ACTS_AT_ONCE},
-
     {"ponderhit",  uci_ponderhit,  ACTS_AT_ONCE},
     {"debug",      cmd_ignored,    ACTS_AT_ONCE},
     {"uci",        cmd_uci,        NEEDS_IDLE},
