@@ -63,6 +63,7 @@ const Command command_table[COMMAND_COUNT + 1] = {
     {"pgn",      cmd_pgn,      "show the game since the last new or set-up as PGN"},
     {"eval",     cmd_eval,     "show the static evaluation term by term"},
     {"elo",      cmd_elo,      "set playing strength (elo N, elo off) or show it"},
+    {"search",   cmd_search,   "choose the search (search strong, search classic) or show it"},
     {nullptr,    cmd_move,     "enter moves in algebraic notation"},
 };
 // clang-format on
@@ -138,15 +139,17 @@ namespace {
 // end, left for the move that follows.
 bool thinking_line_open;
 
-// The variation, each move followed by a blank; each move is made so that
-// the next one is printed in its own position, and the root position is
-// restored.
+// The variation completed from the table (complete_line), each move
+// followed by a blank; each move is made so that the next one is printed
+// in its own position, and the root position is restored.
 void print_variation(const Variation& pv) {
+    Variation shown;
+    complete_line(game_board, game_stack, pv, shown);
     const int root = game_board.ply;
-    for (int i = 0; i < pv.length; i++) {
-        print_move(game_board, pv.moves[i], move_notation());
+    for (int i = 0; i < shown.length; i++) {
+        print_move(game_board, shown.moves[i], move_notation());
         putchar(' ');
-        game_board.make_move(pv.moves[i]);
+        game_board.make_move(shown.moves[i]);
     }
     while (game_board.ply > root) game_board.unmake_move();
 }
