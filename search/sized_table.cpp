@@ -1,8 +1,9 @@
 #include "search/sized_table.h"
 
 #include <atomic>
-#include <cstdlib>
 #include <cstring>
+
+#include "search/table_memory.h"
 
 bool sized_table_on;
 
@@ -41,28 +42,40 @@ SizedBucket* bucket_of(uint64_t key) { return buckets + uint64_t((unsigned __int
 
 bool set_table_megabytes(int64_t megabytes) {
     if (megabytes < MIN_TABLE_MB) megabytes = MIN_TABLE_MB;
-    if (megabytes > MAX_TABLE_MB) megabytes = MAX_TABLE_MB;
+    if (megabytes > largest_table_mb()) megabytes = largest_table_mb();
     const uint64_t count = uint64_t(megabytes) * 1024 * 1024 / sizeof(SizedBucket);
     if (buckets != nullptr && count == bucket_count) {
         sized_table_on = true;
         return true;
     }
-    void* memory = std::aligned_alloc(alignof(SizedBucket), count * sizeof(SizedBucket));
+    void* memory = map_table_memory(count * sizeof(SizedBucket));
     if (memory == nullptr) return false;
-    std::free(buckets);
+    release_table_memory(buckets, bucket_count * sizeof(SizedBucket));
     buckets = static_cast<SizedBucket*>(memory);
     bucket_count = count;
     megabytes_in_use = int(megabytes);
     sized_table_on = true;
-    clear_sized_table();
+    generation = 0;
+    // The memory is zero already; a small table is written through now.
+    if (megabytes <= RESIDENT_TABLE_MB) clear_sized_table();
     return true;
 }
 
 int table_megabytes() { return megabytes_in_use; }
 
 void clear_sized_table() {
-    if (buckets != nullptr) std::memset(static_cast<void*>(buckets), 0, bucket_count * sizeof(SizedBucket));
     generation = 0;
+    if (buckets == nullptr) return;
+    const uint64_t bytes = bucket_count * sizeof(SizedBucket);
+    if (megabytes_in_use > RESIDENT_TABLE_MB) {
+        void* fresh = map_table_memory(bytes);
+        if (fresh != nullptr) {
+            release_table_memory(buckets, bytes);
+            buckets = static_cast<SizedBucket*>(fresh);
+            return;
+        }
+    }
+    std::memset(static_cast<void*>(buckets), 0, bytes);
 }
 
 void new_table_generation() { generation++; }

@@ -3,7 +3,9 @@
 // classic slot table of search/slot.h and this table holds no memory.
 //
 // The table is an array of 64-byte buckets of four entries, allocated when
-// the size is set and never while a search runs. A position's bucket is
+// the size is set and never while a search runs; a large one is left for
+// the system to clear page by page as it is first used
+// (search/table_memory.h). A position's bucket is
 // picked by its 64-bit key (kept_wide_hash) scaled to the bucket count.
 // Every entry holds the full key, so a false match needs two positions with
 // the same 64 bits; it is stored XOR-ed with the entry's data, so that an
@@ -28,9 +30,10 @@
 constexpr int BUCKET_ENTRIES = 4;
 constexpr int MIN_TABLE_MB = 1;
 constexpr int DEFAULT_TABLE_MB = 64;
-// A bound far below a 24 GB machine's memory: a table over 16 GB leaves
-// nothing for the rest of the system.
-constexpr int MAX_TABLE_MB = 16384;
+// The largest table: the largest power of two of megabytes within three
+// quarters of the machine's physical memory (16384 on a machine of 24 GB),
+// read once.
+int largest_table_mb();
 constexpr int AGE_WEIGHT = 4;
 
 struct SizedEntry {
@@ -53,13 +56,14 @@ struct TableHit {
 // The search reads and writes the sized table instead of the slot table.
 extern bool sized_table_on;
 
-// Allocates a table of megabytes (clamped to MIN_TABLE_MB..MAX_TABLE_MB)
+// Allocates a table of megabytes (clamped to MIN_TABLE_MB..largest_table_mb())
 // in place of the old one, empty, and turns sized_table_on on. False when
 // the memory cannot be had: the old table stays.
 bool set_table_megabytes(int64_t megabytes);
 // Megabytes of the table in use, 0 before any size was set.
 int table_megabytes();
-// Empties every entry and restarts the generations.
+// Empties every entry and restarts the generations. A large table is
+// swapped for fresh memory, which takes no longer than a small one.
 void clear_sized_table();
 // A new search begins: entries written from now on are newer.
 void new_table_generation();

@@ -20,7 +20,7 @@ extern int move_time_mode;      // 1 after `st` (a fixed time per move), 0 after
 extern int64_t move_time_ms;    // the time per move `st` gave
 extern int depth_from_sd;       // `sd` has set max_depth since the last `new`: `time` keeps it
 extern int post_thinking;       // 1: thinking lines carry the principal variation
-extern int multi_pv;            // lines each search of the game driver and of an analysis shows, from xboard's MultiPV
+extern int multi_pv;            // MultiPV: the lines every search shows (the game driver's, an analysis, UCI's `go`)
 // The time limits of the computer's next move (and of `test`), as the last
 // `st` or `time` set them: no limit until then.
 extern TimeLimits move_time_limits;

@@ -5,62 +5,53 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <thread>
 
-#include "shell/input.h"
 #include "shell/game.h"
-#include "search/sized_table.h"
-#include "shell/strength.h"
+#include "shell/input.h"
+#include "shell/options.h"
 
-bool uci_own_book;
 bool uci_book_due;
-int uci_multi_pv = 1;
-bool uci_ponder;
 
 namespace {
-
-// UCI_LimitStrength and UCI_Elo as the GUI set them; the level in force
-// (strength_elo) is UCI_Elo while the strength is limited, else the top.
-bool limit_strength_option;
-int elo_option = STRENGTH_TOP;
-
-void put_level_in_force() { strength_elo = limit_strength_option ? elo_option : STRENGTH_TOP; }
 
 // A line that ended the wait for `stop` and still has to run.
 char pending_line[INPUT_LINE_SIZE];
 bool line_pending;
 
-// The cores of the machine, at most MAX_SEARCH_THREADS.
-int max_threads() {
-    const unsigned cores = std::thread::hardware_concurrency();
-    return cores == 0 ? 1 : cores > unsigned(MAX_SEARCH_THREADS) ? MAX_SEARCH_THREADS : int(cores);
-}
-
 // How UCI writes an empty string, as a default and as a value.
 constexpr char EMPTY_STRING[] = "<empty>";
 
-// OwnBook starts on when the program was started with a book: "-book" last
-// or "-bookfile PATH".
-bool own_book_by_default() { return book_option || book_file_argument != nullptr; }
+// "option name NAME type KIND ...", the default as the table gives it.
+void print_option(const EngineOption& option) {
+    printf("option name %s type ", option.name);
+    switch (option.kind) {
+        case OPTION_CHECK:
+            printf("check default %s", option_default(option) ? "true" : "false");
+            break;
+        case OPTION_SPIN:
+            printf("spin default %d min %d max %d", option_default(option), option.min, option_max(option));
+            break;
+        case OPTION_COMBO:
+            printf("combo default %s", option.choices[option_default(option)]);
+            for (int i = 0; option.choices[i] != nullptr; i++) printf(" var %s", option.choices[i]);
+            break;
+        case OPTION_STRING: {
+            const char* text = option_default_text(option);
+            printf("string default %s", text[0] != '\0' ? text : EMPTY_STRING);
+            break;
+        }
+        case OPTION_BUTTON:
+            fputs("button", stdout);
+            break;
+    }
+    putchar('\n');
+}
 
 void print_identity() {
     printf("id name Ostrel %s\n", VERSION);
     fputs("id author Vardolin\n", stdout);
-    // The default first, then the others in the table's order.
-    printf("option name UCI_Variant type combo default %s var %s", NORMAL_VARIANT.uci_name, NORMAL_VARIANT.uci_name);
-    for (const Variant& variant : VARIANTS)
-        if (&variant != &NORMAL_VARIANT) printf(" var %s", variant.uci_name);
-    putchar('\n');
-    printf("option name OwnBook type check default %s\n", own_book_by_default() ? "true" : "false");
-    fputs("option name Ponder type check default false\n", stdout);
-    fputs("option name Clear Hash type button\n", stdout);
-    printf("option name BookFile type string default %s\n", book_file_argument ? book_file_argument : EMPTY_STRING);
-    printf("option name BookDepth type spin default 0 min 0 max %d\n", BOOK_DEPTH_LIMIT);
-    printf("option name MultiPV type spin default 1 min 1 max %d\n", MULTI_PV_LIMIT);
-    fputs("option name UCI_LimitStrength type check default false\n", stdout);
-    printf("option name UCI_Elo type spin default %d min %d max %d\n", STRENGTH_TOP, STRENGTH_FLOOR, STRENGTH_TOP);
-    printf("option name Hash type spin default %d min %d max %d\n", DEFAULT_TABLE_MB, MIN_TABLE_MB, MAX_TABLE_MB);
-    printf("option name Threads type spin default 1 min 1 max %d\n", max_threads());
+    for (const EngineOption& option : engine_options())
+        if ((option.flags & UCI_OFFERS) != 0) print_option(option);
     fputs("uciok\n", stdout);
 }
 
@@ -76,141 +67,9 @@ std::string_view rest_of_line(const char* p) {
     return {p, length};
 }
 
-void set_variant(std::string_view value) {
-    for (const Variant& variant : VARIANTS) {
-        if (!same_word(value, variant.uci_name)) continue;
-        choose_variant(variant);
-        uci_book_due = true;
-        reset_uci_position();
-        return;
-    }
-    fputs("info string unknown variant: ", stdout);
-    print_data(value);
-    putchar('\n');
-}
-
-// A check option: true or false, else a report; returns whether it was set.
-bool set_check(const char* name, std::string_view value, bool& option) {
-    if (same_word(value, "true") || same_word(value, "false")) {
-        option = same_word(value, "true");
-        return true;
-    }
-    printf("info string %s takes true or false, not: ", name);
-    print_data(value);
-    putchar('\n');
-    return false;
-}
-
-void set_own_book(std::string_view value) {
-    if (set_check("OwnBook", value, uci_own_book)) uci_book_due = true;
-}
-
-// BookFile: the .bin book; an empty value drops it. The text book follows
-// whether one is named (see text_book_wanted).
-void set_book_file(std::string_view value) {
-    if (value == EMPTY_STRING) value = {};
-    char path[INPUT_LINE_SIZE];
-    const size_t length = value.size() < sizeof path ? value.size() : sizeof path - 1;
-    if (length > 0) std::memcpy(path, value.data(), length);  // an empty view may hold no pointer
-    path[length] = '\0';
-    char report[POLYGLOT_REPORT_SIZE];
-    if (!choose_book_file(path, report)) printf("info string %s\n", report);
-    uci_book_due = true;
-}
-
-void set_book_depth(std::string_view value) {
-    char text[16] = {};
-    if (!value.empty() && value.size() < sizeof text) std::memcpy(text, value.data(), value.size());
-    const char* p = text;
-    int depth = 0;
-    if (value.size() < sizeof text && read_int(p, depth) && *p == '\0' && depth >= 0 && depth <= BOOK_DEPTH_LIMIT) {
-        book_depth = depth;
-        return;
-    }
-    printf("info string BookDepth takes 0 to %d, not: ", BOOK_DEPTH_LIMIT);
-    print_data(value);
-    putchar('\n');
-}
-
-// A spin option's value: an integer, saturating, clamped to min..max.
-bool read_spin(std::string_view value, const char* name, int min, int max, int& number) {
-    char text[24] = {};
-    const size_t length = value.size() < sizeof text - 1 ? value.size() : sizeof text - 1;
-    value.copy(text, length);  // an empty value may have no data at all
-    const char* p = text;
-    if (value.size() >= sizeof text || !read_int(p, number) || *p != '\0') {
-        printf("info string %s takes a number from %d to %d, not: ", name, min, max);
-        print_data(value);
-        putchar('\n');
-        return false;
-    }
-    number = number < min ? min : number > max ? max : number;
-    return true;
-}
-
-void set_hash(std::string_view value) {
-    int megabytes = 0;
-    if (!read_spin(value, "Hash", MIN_TABLE_MB, MAX_TABLE_MB, megabytes)) return;
-    if (!set_table_megabytes(megabytes)) printf("info string no memory for a table of %d MB\n", megabytes);
-}
-
-void set_threads(std::string_view value) {
-    int count = 0;
-    if (read_spin(value, "Threads", 1, max_threads(), count)) set_search_threads(count);
-}
-
-void set_limit_strength(std::string_view value) {
-    if (same_word(value, "true") || same_word(value, "false")) {
-        limit_strength_option = same_word(value, "true");
-        put_level_in_force();
-        return;
-    }
-    fputs("info string UCI_LimitStrength takes true or false, not: ", stdout);
-    print_data(value);
-    putchar('\n');
-}
-
-// MultiPV: a number, held to 1..MULTI_PV_LIMIT.
-void set_multi_pv(std::string_view value) {
-    // The value ends its line, which goes on to its terminating zero.
-    const char* p = value.data();
-    int lines = 0;
-    if (!value.empty() && read_int(p, lines) && p == value.data() + value.size()) {
-        uci_multi_pv = lines < 1 ? 1 : lines > MULTI_PV_LIMIT ? MULTI_PV_LIMIT : lines;
-        return;
-    }
-    printf("info string MultiPV takes a number from 1 to %d, not: ", MULTI_PV_LIMIT);
-    print_data(value);
-    putchar('\n');
-}
-
-// A number outside the range is held at its nearer end.
-void set_elo(std::string_view value) {
-    // The value ends its line, which goes on to its terminating zero.
-    const char* p = value.data();
-    int elo = 0;
-    if (!value.empty() && read_int(p, elo) && p == value.data() + value.size()) {
-        elo_option = held_level(elo);
-        put_level_in_force();
-        return;
-    }
-    printf("info string UCI_Elo takes a number from %d to %d, not: ", STRENGTH_FLOOR, STRENGTH_TOP);
-    print_data(value);
-    putchar('\n');
-}
-
-// Clear Hash: the tables the next search starts from. A loaded book lives
-// in the slot table and stays.
-void clear_hash() {
-    clear_sized_table();
-    if (book_count == 0)
-        clear_search_tables();
-    else
-        std::memset(history_table, 0, sizeof history_table);
-}
-
 // The option name runs from "name" to "value"; the value is the rest of the
-// line. Names and values are compared without regard to case.
+// line. Names and values are compared without regard to case. Whatever
+// the table reports goes out as "info string REPORT".
 void cmd_setoption(const char* args) {
     const char* p = args;
     if (next_word(p) != "name") {
@@ -231,33 +90,16 @@ void cmd_setoption(const char* args) {
     }
     while (is_blank(*name_start)) name_start++;
     const std::string_view name(name_start, size_t(name_end > name_start ? name_end - name_start : 0));
-    if (same_word(name, "UCI_Variant")) {
-        set_variant(value);
-    } else if (same_word(name, "OwnBook")) {
-        set_own_book(value);
-    } else if (same_word(name, "MultiPV")) {
-        set_multi_pv(value);
-    } else if (same_word(name, "Ponder")) {
-        set_check("Ponder", value, uci_ponder);
-    } else if (same_word(name, "Clear Hash")) {
-        clear_hash();
-    } else if (same_word(name, "BookFile")) {
-        set_book_file(value);
-    } else if (same_word(name, "BookDepth")) {
-        set_book_depth(value);
-    } else if (same_word(name, "Hash")) {
-        set_hash(value);
-    } else if (same_word(name, "Threads")) {
-        set_threads(value);
-    } else if (same_word(name, "UCI_LimitStrength")) {
-        set_limit_strength(value);
-    } else if (same_word(name, "UCI_Elo")) {
-        set_elo(value);
-    } else {
+    const EngineOption* option = find_option(name, UCI_OFFERS);
+    if (option == nullptr) {
         fputs("info string unknown option: ", stdout);
         print_data(name);
         putchar('\n');
+        return;
     }
+    if (option->kind == OPTION_STRING && value == EMPTY_STRING) value = {};
+    static char report[OPTION_REPORT_SIZE];
+    if (set_option(*option, value, report) != OPTION_SET) printf("info string %s\n", report);
 }
 
 void cmd_uci(const char*) { print_identity(); }
@@ -294,14 +136,8 @@ constexpr UciCommand UCI_COMMANDS[] = {
 }  // namespace
 
 void start_uci_session() {
-    choose_variant(NORMAL_VARIANT);
-    uci_own_book = own_book_by_default();
-    uci_ponder = false;
+    start_session_options();
     uci_book_due = true;
-    limit_strength_option = false;
-    elo_option = STRENGTH_TOP;
-    put_level_in_force();
-    uci_multi_pv = 1;
     line_pending = false;
     reset_uci_position();
     putchar('\n');

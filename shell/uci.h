@@ -66,12 +66,12 @@ void run_after_go(const char* line);
 // Answers a line longer than INPUT_LINE_SIZE - 1 characters.
 void report_cut_line();
 
-// Options, as setoption left them. BookFile and BookDepth are the game
-// layer's book_file_name and book_depth (shell/game.h).
-extern bool uci_own_book;  // OwnBook: the books answer `go` while they can
+// Options of UCI alone, as setoption left them (shell/options.h has the
+// table). BookFile, BookDepth and MultiPV are the game layer's
+// book_file_name, book_depth and multi_pv (shell/game.h, shell/settings.h).
+extern int uci_own_book;   // OwnBook, 0 or 1: the books answer `go` while they can
+extern int uci_ponder;     // Ponder, 0 or 1: the GUI may ponder; every best move names the reply expected
 extern bool uci_book_due;  // the book is (re)read before the next search
-extern int uci_multi_pv;   // MultiPV: the lines every search reports, 1 to MULTI_PV_LIMIT
-extern bool uci_ponder;    // Ponder: the GUI may ponder; every best move names the reply expected
 
 // The position commands (shell/uci_position.cpp).
 void uci_position(const char* args);

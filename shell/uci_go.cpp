@@ -99,7 +99,7 @@ GoLimits read_go(const char* p) {
 
 // The root moves and lines of the search, and the mate it looks for.
 void choose_root(const GoLimits& go, SearchLimits& limits) {
-    limits.lines = uci_multi_pv;
+    limits.lines = multi_pv;
     if (go.given[MATE]) limits.mate = go.value[MATE] < 1 ? 1 : go.value[MATE];
     if (!go.searchmoves) return;
     if (go.chosen_count == 0) {

@@ -6,9 +6,7 @@
 
 #include "shell/console.h"
 #include "shell/game.h"
-#include "shell/strength.h"
 #include "shell/xboard.h"
-#include "search/sized_table.h"
 
 namespace {
 
@@ -83,16 +81,6 @@ void cmd_protover(const char* line) {
     // A book named on the command line that could not be used, for the
     // GUI to show.
     if (book_file_report[0] != '\0') report_to_user(book_file_report);
-}
-
-void cmd_memory(const char* line) {
-    int megabytes = 0;
-    if (read_int_after_word(line, megabytes)) set_table_megabytes(megabytes);
-}
-
-void cmd_cores(const char* line) {
-    int count = 0;
-    if (read_int_after_word(line, count)) set_search_threads(count);
 }
 
 // A time per move: every move may use it, until `level` asks for a clock.

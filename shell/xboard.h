@@ -43,19 +43,22 @@ void cmd_easy(const char* line);
 // time limits of that move.
 void read_engine_clock(const char* line, int engine_ply);
 
-// memory N: a sized transposition table of N megabytes for the search.
-void cmd_memory(const char* line);
-// cores N: N search threads.
-void cmd_cores(const char* line);
-
 // ---------------------------------------------------------------------------
-// Engine options (shell/xboard_options.cpp): one table of the options, from
-// which the features are printed and `option` is answered.
+// Engine options (shell/xboard_options.cpp), read from the table of
+// options (shell/options.h).
 
 // `option NAME=VALUE`: sets the option of that name. An unknown name, a
-// line without '=' and a value the option refuses are answered with
-// "Error (unknown option): LINE" or "Error (bad value): LINE".
+// line without '=' (but for a button) and a value not of the option's kind
+// are answered with "Error (unknown option): LINE" or "Error (bad value):
+// LINE"; a number beyond the bounds is held to them and said on a line of
+// its own ("MultiPV takes a number from 1 to 32: 50 held to 32"); a setting
+// that cannot be made goes to report_to_user.
 void cmd_option(const char* line);
+// memory N: a sized transposition table of N megabytes for the search, the
+// option Hash. cores N: N search threads, the option Threads. Answered as
+// `option` is, under their own names.
+void cmd_memory(const char* line);
+void cmd_cores(const char* line);
 // One `feature option="NAME CONTROL"` line per option, with its value now.
 void print_option_features();
 // A message for the user: "tellusererror TEXT" under a GUI, which shows it

@@ -7,11 +7,25 @@
  * well: "MS" is a clock frozen at MS milliseconds, "MS+STEP" one that
  * starts at MS and moves on by STEP milliseconds at every reading, so that
  * a search's time depends on its node count alone. Without it the real
- * clock runs. */
+ * clock runs.
+ *
+ * The machine's physical memory, which bounds the largest table, is
+ * OSTREL_TEST_MEMORY_MB megabytes, 24576 (a machine of 24 GB) when unset. */
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <stdlib.h>
 #include <time.h>
+#include <unistd.h>
+
+/* glibc's own sysconf, under the name it also exports. */
+extern long __sysconf(int name);
+
+long sysconf(int name) {
+    if (name != _SC_PHYS_PAGES) return __sysconf(name);
+    const char* text = getenv("OSTREL_TEST_MEMORY_MB");
+    const long long megabytes = text ? strtoll(text, NULL, 10) : 24576;
+    return (long)(megabytes * 1024 * 1024 / __sysconf(_SC_PAGESIZE));
+}
 
 time_t time(time_t* result) {
     const char* text = getenv("OSTREL_TEST_TIME");

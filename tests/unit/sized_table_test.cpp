@@ -7,6 +7,7 @@
 #include <random>
 
 #include "search/sized_table.h"
+#include "search/table_memory.h"
 #include "test_support.h"
 
 namespace {
@@ -117,6 +118,27 @@ TEST_F(SizedTable, FalseMatchesOverRandomKeys) {
     EXPECT_EQ(false_matches, 0);
 }
 
+// A table above RESIDENT_TABLE_MB is cleared by fresh memory: what was
+// stored is gone, in every part of it, and the size stays.
+TEST_F(SizedTable, ALargeTableIsClearedWhole) {
+    constexpr int LARGE_MB = 2 * RESIDENT_TABLE_MB;
+    if (largest_table_mb() < LARGE_MB) GTEST_SKIP() << "the machine holds no table of " << LARGE_MB << " MB";
+    ASSERT_TRUE(set_table_megabytes(LARGE_MB));
+    const uint64_t keys[] = {key_in_bucket(0, 1), 0x7FFFFFFFFFFFFFFFULL, ~0ULL};
+    TableHit hit{};
+    for (const uint64_t key : keys) {
+        EXPECT_FALSE(probe_sized_table(key, hit)) << "a new table is empty";
+        store_sized_table(key, make_plain(12, 28), 5, 3, 0);
+        EXPECT_TRUE(probe_sized_table(key, hit));
+    }
+    clear_sized_table();
+    for (const uint64_t key : keys) EXPECT_FALSE(probe_sized_table(key, hit)) << key;
+    EXPECT_EQ(table_megabytes(), LARGE_MB);
+    store_sized_table(keys[0], make_plain(6, 21), 7, 4, 0);
+    EXPECT_TRUE(probe_sized_table(keys[0], hit));
+    ASSERT_TRUE(set_table_megabytes(SMALL_MB));
+}
+
 TEST_F(SizedTable, SizesAreClamped) {
     EXPECT_TRUE(set_table_megabytes(0));
     EXPECT_EQ(table_megabytes(), MIN_TABLE_MB);
@@ -124,6 +146,8 @@ TEST_F(SizedTable, SizesAreClamped) {
     EXPECT_EQ(table_megabytes(), MIN_TABLE_MB);
     EXPECT_TRUE(set_table_megabytes(3));
     EXPECT_EQ(table_megabytes(), 3);
+    EXPECT_TRUE(set_table_megabytes(int64_t(largest_table_mb()) * 4));
+    EXPECT_EQ(table_megabytes(), largest_table_mb());
     EXPECT_TRUE(sized_table_on);
 }
 
