@@ -2,12 +2,10 @@
 #include "book/book.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 
 #include "moves/move.h"
-#include "shell/line.h"
 
 int book_count;
 
@@ -22,42 +20,27 @@ bool record_less(const Slot& a, const Slot& b) {
     return a.book.move < b.book.move;
 }
 
-void add_record(Move move) {
+void add_record(const Board& board, Move move) {
     if (book_count >= BOOK_LIMIT) return;  // dropped; the move is still played
-    record(book_count++) = {position_hash(), move, 1};
+    record(book_count++) = {board.position_hash(), move, 1};
     if (book_count > slots_written) slots_written = book_count;
     if (book_count == BOOK_LIMIT) book_merge();
 }
 
-// Plays the moves of one line from the start position, recording each, and
-// takes them all back.
-void load_line(const char* line) {
-    const int start_ply = ply;
+}  // namespace
+
+void book_add_line(Board& board, MoveStack& moves, const char* line) {
+    const int start_ply = board.ply;
     const char* p = line;
     for (;;) {
         int consumed = 0;
-        const Move move = parse_move(p, &consumed);
+        const Move move = parse_move(board, moves, p, &consumed);
         if (move == NO_MOVE) break;
         p += consumed;
-        add_record(move);
-        make_move(move);
+        add_record(board, move);
+        board.make_move(move);
     }
-    while (ply > start_ply) unmake_move();
-}
-
-}  // namespace
-
-void book_load(const char* name) {
-    book_count = 0;
-    std::FILE* file = std::fopen(name, "r");
-    if (file == nullptr) {
-        printf("%s: %s\n", name, std::strerror(errno));
-        return;
-    }
-    char line[LINE_BUFFER_SIZE];
-    while (read_line(line, file) >= 0) load_line(line);
-    std::fclose(file);
-    book_merge();
+    while (board.ply > start_ply) board.unmake_move();
 }
 
 void book_merge() {
@@ -95,21 +78,23 @@ int last_record_not_above(uint32_t hash) {
 // Only legal moves are offered: a record can come from another variant or a
 // hash collision. A record without weight is passed over, so the sum of the
 // offered counts is never zero.
-bool is_candidate(const BookEntry& entry) { return entry.count != 0 && is_legal_move(entry.move); }
+bool is_candidate(Board& board, MoveStack& moves, const BookEntry& entry) {
+    return entry.count != 0 && is_legal_move(board, moves, entry.move);
+}
 
 }  // namespace
 
-bool book_has_move() {
+bool book_has_move(Board& board, MoveStack& moves) {
     if (book_count == 0) return false;
-    const uint32_t hash = position_hash();
+    const uint32_t hash = board.position_hash();
     for (int i = last_record_not_above(hash); i >= 0 && record(i).hash == hash; i--)
-        if (is_candidate(record(i))) return true;
+        if (is_candidate(board, moves, record(i))) return true;
     return false;
 }
 
-Move book_probe() {
+Move book_probe(Board& board, MoveStack& moves) {
     if (book_count == 0) return NO_MOVE;
-    const uint32_t hash = position_hash();
+    const uint32_t hash = board.position_hash();
 
     // Candidates from the highest move code down.
     int64_t sum = 0;
@@ -117,10 +102,10 @@ Move book_probe() {
     bool first = true;
     for (int i = last_record_not_above(hash); i >= 0 && record(i).hash == hash; i--) {
         const BookEntry entry = record(i);
-        if (!is_candidate(entry)) continue;
+        if (!is_candidate(board, moves, entry)) continue;
         printf("%s (%d)", first ? "book:" : ",", int(entry.count));
         first = false;
-        print_san(entry.move);
+        print_san(board, moves, entry.move);
         sum += entry.count;
         // Each candidate replaces the choice with chance count / sum so far,
         // which gives every candidate a chance in proportion to its count.

@@ -8,20 +8,22 @@
 // (book_count = 0) and hands the slot table to the search.
 #pragma once
 
+#include "moves/move.h"
 #include "search/slot.h"
 
 constexpr int BOOK_LIMIT = SLOT_COUNT;  // the most records the table holds
 extern int book_count;                  // records 0..book_count-1 are the book
 
-// Reads the book file; a file that cannot be opened is reported in one line
-// and leaves no book. Lines end at the first text that is no legal move.
-void book_load(const char* name);
+// Plays the moves of one line of the book file from the board's position,
+// recording each, and takes them all back. The line ends at the first text
+// that is no legal move. The records are unsorted until book_merge.
+void book_add_line(Board& board, MoveStack& moves, const char* line);
 // Sorts the records by hash and move and merges equal ones.
 void book_merge();
-// Prints the candidates of the current position ("book: (7)e4, (3)d4") and
+// Prints the candidates of the board's position ("book: (7)e4, (3)d4") and
 // picks one at random in proportion to its count; prints an empty line and
 // returns 0 when the position is not in the book, returns 0 silently when
 // there is no book.
-Move book_probe();
+Move book_probe(Board& board, MoveStack& moves);
 // Whether book_probe would offer a move here; prints nothing.
-bool book_has_move();
+bool book_has_move(Board& board, MoveStack& moves);

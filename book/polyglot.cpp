@@ -38,32 +38,33 @@ constexpr int engine_square(int format) { return (format & 7) * 8 + (format >> 3
 // double step across an attacked square, which a pawn beside it always
 // attacks; `white` and `black` can leave it naming a square where no such
 // pawn stands for the side now to move, which counts as none.
-int en_passant_file() {
-    const int ep = position.ep_square;
+int en_passant_file(const Board& board) {
+    const int ep = board.position.ep_square;
     if (ep == 0) return -1;
-    const bool white = side_to_move() == 0;
+    const bool white = board.side_to_move() == 0;
     const int taken = white ? BLACK_PAWN : WHITE_PAWN, own = white ? WHITE_PAWN : BLACK_PAWN;
-    if (position.board[ep] != taken || rank_of(ep) != (white ? 4 : 3)) return -1;
+    if (board.position.board[ep] != taken || rank_of(ep) != (white ? 4 : 3)) return -1;
     const int file = file_of(ep);
-    if ((file > 0 && position.board[ep - 8] == own) || (file < 7 && position.board[ep + 8] == own)) return file;
+    const uint8_t* pieces = board.position.board;
+    if ((file > 0 && pieces[ep - 8] == own) || (file < 7 && pieces[ep + 8] == own)) return file;
     return -1;
 }
 
 }  // namespace
 
-uint64_t polyglot_key() {
+uint64_t polyglot_key(const Board& board) {
     uint64_t key = 0;
     for (int s = 0; s < 64; s++) {
-        const int piece = position.board[s];
+        const int piece = board.position.board[s];
         if (piece != EMPTY) key ^= POLYGLOT_RANDOMS[POLYGLOT_PIECE_BASE + 64 * polyglot_kind[piece] + format_square(s)];
     }
     // The engine's castling bits come in the format's order: white short,
     // white long, black short, black long.
     for (int right = 0; right < 4; right++)
-        if (position.castle_flags & (1 << right)) key ^= POLYGLOT_RANDOMS[POLYGLOT_CASTLE_BASE + right];
-    const int file = en_passant_file();
+        if (board.position.castle_flags & (1 << right)) key ^= POLYGLOT_RANDOMS[POLYGLOT_CASTLE_BASE + right];
+    const int file = en_passant_file(board);
     if (file >= 0) key ^= POLYGLOT_RANDOMS[POLYGLOT_EN_PASSANT_BASE + file];
-    if (side_to_move() == 0) key ^= POLYGLOT_RANDOMS[POLYGLOT_TURN];
+    if (board.side_to_move() == 0) key ^= POLYGLOT_RANDOMS[POLYGLOT_TURN];
     return key;
 }
 
@@ -197,17 +198,17 @@ constexpr Move promotion_bits(int field) { return Move((FORMAT_QUEEN - field) <<
 // The format writes castling as the king on its home square taking its own
 // rook in the corner; the engine writes it as the king's two-square step.
 // Any other move keeps its destination.
-int castling_destination(int from, int to) {
-    const bool white = side_to_move() == 0;
-    if (from != (white ? E1 : E8) || position.board[from] != (white ? WHITE_KING : BLACK_KING)) return to;
+int castling_destination(const Board& board, int from, int to) {
+    const bool white = board.side_to_move() == 0;
+    if (from != (white ? E1 : E8) || board.position.board[from] != (white ? WHITE_KING : BLACK_KING)) return to;
     if (to == (white ? H1 : H8)) return white ? G1 : G8;
     if (to == (white ? A1 : A8)) return white ? C1 : C8;
     return to;
 }
 
-// The entries of the current position: [*first, *last).
-void entries_of_position(int* first, int* last) {
-    const uint64_t key = polyglot_key();
+// The entries of the board's position: [*first, *last).
+void entries_of_position(const Board& board, int* first, int* last) {
+    const uint64_t key = polyglot_key(board);
     const auto below = [](const PolyglotEntry& entry, uint64_t k) { return entry.key < k; };
     const auto above = [](uint64_t k, const PolyglotEntry& entry) { return k < entry.key; };
     const PolyglotEntry* begin = polyglot_entries;
@@ -218,52 +219,54 @@ void entries_of_position(int* first, int* last) {
 }
 
 // The entry's move when it may be played: weight above 0 and legal here.
-Move candidate_move(const PolyglotEntry& entry) { return entry.weight == 0 ? NO_MOVE : polyglot_move(entry.move); }
+Move candidate_move(Board& board, MoveStack& moves, const PolyglotEntry& entry) {
+    return entry.weight == 0 ? NO_MOVE : polyglot_move(board, moves, entry.move);
+}
 
 bool book_in_use() { return polyglot_count > 0 && !knightmate; }
 
 }  // namespace
 
-Move polyglot_move(uint16_t encoded) {
+Move polyglot_move(Board& board, MoveStack& moves, uint16_t encoded) {
     const int to = engine_square(encoded & 63), from = engine_square((encoded >> 6) & 63);
     const int promotion = encoded >> PROMOTION_FIELD_SHIFT;
     if (from == to || promotion > FORMAT_QUEEN) return NO_MOVE;
-    const Move plain = make_plain(from, castling_destination(from, to));
+    const Move plain = make_plain(from, castling_destination(board, from, to));
     if (promotion != 0) {
         const Move promoting = SPECIAL_FLAG | promotion_bits(promotion) | plain;
-        return is_legal_move(promoting) ? promoting : NO_MOVE;
+        return is_legal_move(board, moves, promoting) ? promoting : NO_MOVE;
     }
     // Castling, en passant and the double steps that open an en passant
     // chance carry the flag; a promotion without its piece is neither.
-    if (is_legal_move(plain)) return plain;
+    if (is_legal_move(board, moves, plain)) return plain;
     const Move special = SPECIAL_FLAG | plain;
-    return is_legal_move(special) && !is_promotion(special) ? special : NO_MOVE;
+    return is_legal_move(board, moves, special) && !is_promotion(board, special) ? special : NO_MOVE;
 }
 
-bool polyglot_has_move() {
+bool polyglot_has_move(Board& board, MoveStack& moves) {
     if (!book_in_use()) return false;
     int first = 0, last = 0;
-    entries_of_position(&first, &last);
+    entries_of_position(board, &first, &last);
     for (int i = first; i < last; i++)
-        if (candidate_move(polyglot_entries[i]) != NO_MOVE) return true;
+        if (candidate_move(board, moves, polyglot_entries[i]) != NO_MOVE) return true;
     return false;
 }
 
-Move polyglot_probe() {
+Move polyglot_probe(Board& board, MoveStack& moves) {
     if (!book_in_use()) return NO_MOVE;
     int first = 0, last = 0;
-    entries_of_position(&first, &last);
+    entries_of_position(board, &first, &last);
 
     int64_t sum = 0;
     Move chosen = NO_MOVE;
     bool first_printed = false;
     for (int i = first; i < last; i++) {
         const PolyglotEntry& entry = polyglot_entries[i];
-        const Move move = candidate_move(entry);
+        const Move move = candidate_move(board, moves, entry);
         if (move == NO_MOVE) continue;
         printf("%s (%d)", first_printed ? "," : "book:", int(entry.weight));
         first_printed = true;
-        print_san(move);
+        print_san(board, moves, move);
         sum += entry.weight;
         // Each candidate replaces the choice with chance weight / sum so
         // far, which gives every candidate a chance in proportion to its

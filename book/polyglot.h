@@ -24,7 +24,7 @@
 
 #include <cstdint>
 
-#include "position/position.h"
+#include "moves/move.h"
 
 // One entry, decoded to the machine's byte order at load time.
 struct PolyglotEntry {
@@ -54,7 +54,7 @@ extern int polyglot_count;
 // pawn that has just made a double step when a pawn of the side to move
 // stands beside it (whether or not taking it would be legal), and white to
 // move. Start position: 0x463b96181691fc9c.
-uint64_t polyglot_key();
+uint64_t polyglot_key(const Board& board);
 
 // Replaces the book with the file at path. A file that cannot be opened or
 // read, is empty, larger than the limit, not a multiple of 16 bytes long or
@@ -70,7 +70,7 @@ void polyglot_close();
 // rook becomes the king's two-square step, a promotion piece its selector.
 // NO_MOVE for a move that is not legal here or cannot be read (a1a1,
 // promotion 5 or more, a promotion without its piece).
-Move polyglot_move(uint16_t encoded);
+Move polyglot_move(Board& board, MoveStack& moves, uint16_t encoded);
 
 // Prints the candidates of the current position in file order, with their
 // weights ("book: (30)e4, (10)d4"), passing over entries of weight 0 and
@@ -79,6 +79,6 @@ Move polyglot_move(uint16_t encoded);
 // Prints an empty line and returns NO_MOVE when the position has no
 // candidate; returns NO_MOVE silently when no book is loaded or in
 // Knightmate.
-Move polyglot_probe();
+Move polyglot_probe(Board& board, MoveStack& moves);
 // Whether polyglot_probe would offer a move here; prints nothing.
-bool polyglot_has_move();
+bool polyglot_has_move(Board& board, MoveStack& moves);

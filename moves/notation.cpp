@@ -3,23 +3,21 @@
 
 #include "moves/move.h"
 
-int xboard_mode;
-
-int is_illegal(Move move) {
-    make_move(move);
-    compute_attacks();
-    unmake_move();
-    return mover_in_check() ? 1 : 0;
+int is_illegal(Board& board, Move move) {
+    board.make_move(move);
+    board.compute_attacks();
+    board.unmake_move();
+    return board.mover_in_check() ? 1 : 0;
 }
 
-bool is_legal_move(Move move) {
-    const int base = move_top;
-    compute_attacks();
-    generate_moves(0);
+bool is_legal_move(Board& board, MoveStack& moves, Move move) {
+    const int base = moves.move_top;
+    board.compute_attacks();
+    generate_moves(board, moves, 0);
     bool generated = false;
-    for (int i = base; i < move_top; i++) generated |= move_stack[i].move == move;
-    move_top = base;
-    return generated && !is_illegal(move);
+    for (int i = base; i < moves.move_top; i++) generated |= moves.move_stack[i].move == move;
+    moves.move_top = base;
+    return generated && !is_illegal(board, move);
 }
 
 void print_square(int square) {
@@ -49,18 +47,18 @@ void put_square(char*& out, int square) {
 
 // Writes what tells the move's piece apart from others of the same code that
 // can legally reach the same square: nothing, the file, the rank, or both.
-void put_disambiguation(char*& out, Move move) {
-    const uint8_t* board = position.board;
+void put_disambiguation(Board& board, MoveStack& moves, char*& out, Move move) {
+    const uint8_t* pieces = board.position.board;
     const int from = move_from(move), to = move_to(move);
     int ranks = 0;  // 2 for a rival on the same rank, 1 for any other rival
     int files = 0;  // 1 when a rival stands on the same file
-    const int base = move_top;
-    compute_attacks();
-    generate_moves(0);
-    while (move_top > base) {
-        const Move rival = move_stack[--move_top].move;
+    const int base = moves.move_top;
+    board.compute_attacks();
+    generate_moves(board, moves, 0);
+    while (moves.move_top > base) {
+        const Move rival = moves.move_stack[--moves.move_top].move;
         const int rival_from = move_from(rival);
-        if (move_to(rival) != to || rival == move || board[rival_from] != board[from] || is_illegal(rival))
+        if (move_to(rival) != to || rival == move || pieces[rival_from] != pieces[from] || is_illegal(board, rival))
             continue;
         ranks |= rank_of(rival_from) == rank_of(from) ? 2 : 1;
         if (file_of(rival_from) == file_of(from)) files = 1;
@@ -71,68 +69,68 @@ void put_disambiguation(char*& out, Move move) {
 
 // "+" when the move gives check and the opponent can answer, "#" when it
 // cannot; nothing when the move gives no check.
-void put_check_mark(char*& out, Move move) {
-    make_move(move);
-    compute_attacks();
-    if (side_in_check()) *out++ = has_legal_move() ? '+' : '#';
-    unmake_move();
+void put_check_mark(Board& board, MoveStack& moves, char*& out, Move move) {
+    board.make_move(move);
+    board.compute_attacks();
+    if (board.side_in_check()) *out++ = has_legal_move(board, moves) ? '+' : '#';
+    board.unmake_move();
 }
 
 }  // namespace
 
-bool has_legal_move() {
+bool has_legal_move(Board& board, MoveStack& moves) {
     bool found = false;
-    const int base = move_top;
-    generate_moves(0);
-    while (move_top > base && !found) found = !is_illegal(move_stack[--move_top].move);
-    move_top = base;
+    const int base = moves.move_top;
+    generate_moves(board, moves, 0);
+    while (moves.move_top > base && !found) found = !is_illegal(board, moves.move_stack[--moves.move_top].move);
+    moves.move_top = base;
     return found;
 }
 
 // The move promotes: a pawn's move to its last rank with a selector.
-bool is_promotion(Move move) {
-    const int piece = position.board[move_from(move)], to = move_to(move);
+bool is_promotion(const Board& board, Move move) {
+    const int piece = board.position.board[move_from(move)], to = move_to(move);
     return move >= SPECIAL_FLAG &&
            ((piece == WHITE_PAWN && rank_of(to) == 7) || (piece == BLACK_PAWN && rank_of(to) == 0));
 }
 
-void print_move(Move move) {
+void print_move(const Board& board, Move move, MoveNotation notation) {
     print_square(move_from(move));
     print_square(move_to(move));
-    if (!is_promotion(move)) return;
+    if (!is_promotion(board, move)) return;
     putchar('=');
-    putchar(promotion_letter(move, xboard_mode));
+    putchar(promotion_letter(move, notation == GUI_NOTATION));
 }
 
-void write_uci_move(Move move, char* text) {
+void write_uci_move(const Board& board, Move move, char* text) {
     const int from = move_from(move), to = move_to(move);
     char* out = text;
     *out++ = char('a' + file_of(from));
     *out++ = char('1' + rank_of(from));
     *out++ = char('a' + file_of(to));
     *out++ = char('1' + rank_of(to));
-    if (is_promotion(move)) {
+    if (is_promotion(board, move)) {
         const int selector = move_promotion(move);
         *out++ = knightmate && selector == KNIGHT_SELECTOR ? 'm' : UCI_PROMOTION_LETTERS[selector];
     }
     *out = '\0';
 }
 
-void print_uci_move(Move move) {
+void print_uci_move(const Board& board, Move move) {
     char text[UCI_MOVE_TEXT_SIZE];
-    write_uci_move(move, text);
+    write_uci_move(board, move, text);
     fputs(text, stdout);
 }
 
-void write_san(Move move, char* text) {
-    const uint8_t* board = position.board;
+void write_san(Board& board, MoveStack& moves, Move move, char* text) {
+    const uint8_t* pieces = board.position.board;
     const int from = move_from(move), to = move_to(move);
     char* out = text;
     if (move == CASTLE_WHITE_LONG || move == CASTLE_BLACK_LONG) {
         for (const char* p = "O-O-O"; *p; p++) *out++ = *p;
     } else if (move == CASTLE_WHITE_SHORT || move == CASTLE_BLACK_SHORT) {
         for (const char* p = "O-O"; *p; p++) *out++ = *p;
-    } else if (is_pawn(board[from])) {
+    } else if (is_pawn(pieces[from])) {
         if (file_of(from) != file_of(to)) {
             *out++ = char('a' + file_of(from));
             *out++ = 'x';
@@ -143,17 +141,17 @@ void write_san(Move move, char* text) {
             *out++ = promotion_letter(move, false);
         }
     } else {
-        *out++ = piece_letter(board[from]);
-        put_disambiguation(out, move);
-        if (board[to] != EMPTY) *out++ = 'x';
+        *out++ = piece_letter(pieces[from]);
+        put_disambiguation(board, moves, out, move);
+        if (pieces[to] != EMPTY) *out++ = 'x';
         put_square(out, to);
     }
-    put_check_mark(out, move);
+    put_check_mark(board, moves, out, move);
     *out = '\0';
 }
 
-void print_san(Move move) {
+void print_san(Board& board, MoveStack& moves, Move move) {
     char text[SAN_TEXT_SIZE];
-    write_san(move, text);
+    write_san(board, moves, move, text);
     fputs(text, stdout);
 }

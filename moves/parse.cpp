@@ -64,9 +64,9 @@ int read_pattern(const char* text, Pattern& pattern) {
     return int(p - text);
 }
 
-bool matches(const Pattern& pattern, Move move) {
+bool matches(Board& board, const Pattern& pattern, Move move) {
     const int from = move_from(move), to = move_to(move);
-    if (pattern.piece && pattern.piece != piece_letter(position.board[from])) return false;
+    if (pattern.piece && pattern.piece != piece_letter(board.position.board[from])) return false;
     if (pattern.from_file && pattern.from_file != 'a' + file_of(from)) return false;
     if (pattern.from_rank && pattern.from_rank != '1' + rank_of(from)) return false;
     if (pattern.to_file && pattern.to_file != 'a' + file_of(to)) return false;
@@ -74,28 +74,28 @@ bool matches(const Pattern& pattern, Move move) {
     if (pattern.promotion &&
         std::toupper(static_cast<unsigned char>(pattern.promotion)) != PROMOTION_LETTERS[move_promotion(move)])
         return false;
-    return !is_illegal(move);
+    return !is_illegal(board, move);
 }
 
 }  // namespace
 
-Move parse_move(const char* text, int* consumed) {
+Move parse_move(Board& board, MoveStack& moves, const char* text, int* consumed) {
     Pattern pattern;
     *consumed = read_pattern(text, pattern);
     if (pattern.empty()) return NO_MOVE;
 
-    const int base = move_top;
-    compute_attacks();
-    generate_moves(0);
+    const int base = moves.move_top;
+    board.compute_attacks();
+    generate_moves(board, moves, 0);
 
     // Without a piece letter a pawn move wins over piece moves; two matches
     // of the deciding kind make the text ambiguous.
     Move pawn_match = NO_MOVE, piece_match = NO_MOVE;
     int pawn_matches = 0, piece_matches = 0;
-    while (move_top > base) {
-        const Move move = move_stack[--move_top].move;
-        if (!matches(pattern, move)) continue;
-        const int piece = position.board[move_from(move)];
+    while (moves.move_top > base) {
+        const Move move = moves.move_stack[--moves.move_top].move;
+        if (!matches(board, pattern, move)) continue;
+        const int piece = board.position.board[move_from(move)];
         if (!pattern.piece && (piece == WHITE_PAWN || piece == BLACK_PAWN)) {
             pawn_match = move;
             pawn_matches++;
@@ -104,7 +104,7 @@ Move parse_move(const char* text, int* consumed) {
             piece_matches++;
         }
     }
-    move_top = base;
+    moves.move_top = base;
 
     if (pawn_matches > 0) return pawn_matches == 1 ? pawn_match : NO_MOVE;
     return piece_matches == 1 ? piece_match : NO_MOVE;

@@ -1,12 +1,7 @@
-// The shared move stack, the history counters and the order of entries.
+// The order of the stack's entries.
 #include <algorithm>
 
 #include "moves/move.h"
-
-thread_local MoveEntry move_stack[MOVE_STACK_SIZE];
-thread_local int move_top;
-thread_local uint16_t history_table[HISTORY_SIZE];
-thread_local uint16_t key_threshold;
 
 int compare_move_entries(const void* a, const void* b) {
     const MoveEntry& x = *static_cast<const MoveEntry*>(a);
@@ -25,7 +20,7 @@ constexpr int INSERTION_SORT_LIMIT = 64;
 
 }  // namespace
 
-void sort_moves(int first, int last) {
+void MoveStack::sort_moves(int first, int last) {
     if (last - first > INSERTION_SORT_LIMIT) {
         std::sort(move_stack + first, move_stack + last,
                   [](const MoveEntry& a, const MoveEntry& b) { return entry_order(a) < entry_order(b); });

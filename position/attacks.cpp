@@ -17,12 +17,6 @@
 
 #include "position/bitboards.h"
 
-thread_local AttackMaps white_maps, black_maps;
-// Set by every compute_attacks; a thread's first position is set up (and its
-// maps computed) before anything reads them.
-thread_local AttackMaps* side_maps;
-thread_local AttackMaps* xside_maps;
-
 namespace {
 
 // Direction indexes (STEP_DIRECTIONS) of the pawn captures: White's pawns
@@ -131,8 +125,8 @@ inline void add_directions(const Movers& movers, BitboardPair empty, BitboardPai
 }
 
 // The king square of both colours, White in lane 0.
-void record_kings(const Movers& movers) {
-    AttackMaps* const maps[2] = {&white_maps, &black_maps};
+void record_kings(Board& b, const Movers& movers) {
+    AttackMaps* const maps[2] = {&b.white_maps, &b.black_maps};
     for (int lane = 0; lane < 2; lane++) {
         // With several king-coded pieces the highest square is the one recorded.
         const Bitboard kings = movers.kings[lane];
@@ -141,9 +135,9 @@ void record_kings(const Movers& movers) {
 }
 
 // Pawns per file of both colours.
-void record_pawns(const Movers& movers) {
+void record_pawns(Board& b, const Movers& movers) {
     const BitboardPair per_file = count_by_file(BitboardPair{movers.pawns[0], movers.pawns[1]});
-    AttackMaps* const maps[2] = {&white_maps, &black_maps};
+    AttackMaps* const maps[2] = {&b.white_maps, &b.black_maps};
     for (int lane = 0; lane < 2; lane++) {
         const uint64_t files = per_file[lane];
         maps[lane]->pawns[0] = 0;
@@ -152,13 +146,13 @@ void record_pawns(const Movers& movers) {
     }
 }
 
-void point_maps() {
-    if (side_to_move() == 0) {
-        side_maps = &white_maps;
-        xside_maps = &black_maps;
+void point_maps(Board& b) {
+    if (b.side_to_move() == 0) {
+        b.side_maps = &b.white_maps;
+        b.xside_maps = &b.black_maps;
     } else {
-        side_maps = &black_maps;
-        xside_maps = &white_maps;
+        b.side_maps = &b.black_maps;
+        b.xside_maps = &b.white_maps;
     }
 }
 
@@ -168,9 +162,9 @@ struct DirectionSets {
     Movers movers;
     BitboardPair sets[16];
 };
-inline void find_direction_sets(DirectionSets& found) {
-    found.movers = movers_of(piece_sets);
-    add_directions(found.movers, piece_sets.of[EMPTY], found.sets, std::make_integer_sequence<int, 8>());
+inline void find_direction_sets(const Board& b, DirectionSets& found) {
+    found.movers = movers_of(b.piece_sets);
+    add_directions(found.movers, b.piece_sets.of[EMPTY], found.sets, std::make_integer_sequence<int, 8>());
 }
 
 // The squares of each colour that at least one set holds: those whose
@@ -196,31 +190,31 @@ inline BitboardPair more_from(const CountPlanes& counts) {
     }
     return more;
 }
-inline void record_more(const CountPlanes& counts) {
+inline void record_more(Board& b, const CountPlanes& counts) {
     const BitboardPair high = counts.planes[3] | counts.planes[4];
     const BitboardPair more = (high[0] | high[1]) == 0 ? more_from<2>(counts) : more_from<4>(counts);
-    white_maps.more = more[0];
-    black_maps.more = more[1];
+    b.white_maps.more = more[0];
+    b.black_maps.more = more[1];
 }
 
 // The fields of the maps that the search reads, from what was found on
 // the current board: all but the counts and the pawns per file.
-inline void record_sets(const DirectionSets& found, BitboardPair attacked, const CountPlanes& counts) {
-    white_maps.attacked = attacked[0];
-    black_maps.attacked = attacked[1];
-    record_more(counts);
-    record_kings(found.movers);
+inline void record_sets(Board& b, const DirectionSets& found, BitboardPair attacked, const CountPlanes& counts) {
+    b.white_maps.attacked = attacked[0];
+    b.black_maps.attacked = attacked[1];
+    record_more(b, counts);
+    record_kings(b, found.movers);
 }
 
 }  // namespace
 
-void compute_attacks() {
-    point_maps();
+void Board::compute_attacks() {
+    point_maps(*this);
     DirectionSets found;
-    find_direction_sets(found);
+    find_direction_sets(*this, found);
     const CountPlanes counts = count_sets(found.sets);
-    record_sets(found, attacked_squares(counts), counts);
-    record_pawns(found.movers);
+    record_sets(*this, found, attacked_squares(counts), counts);
+    record_pawns(*this, found.movers);
     write_counts(counts, 0, white_maps.attacks);
     write_counts(counts, 1, black_maps.attacks);
 #ifdef OSTREL_CHECK_STATE
@@ -228,9 +222,9 @@ void compute_attacks() {
 #endif
 }
 
-bool compute_attacks_if_legal() {
+bool Board::compute_attacks_if_legal() {
     DirectionSets found;
-    find_direction_sets(found);
+    find_direction_sets(*this, found);
     const CountPlanes counts = count_sets(found.sets);
     const BitboardPair attacked = attacked_squares(counts);
     // The side to move attacks the king of the side that just moved, or a1
@@ -239,8 +233,8 @@ bool compute_attacks_if_legal() {
     const Bitboard kings = found.movers.kings[mover];
     const int king = kings != 0 ? 63 - __builtin_clzll(kings) : 0;
     if ((attacked[mover ^ 1] >> king) & 1) return false;
-    point_maps();
-    record_sets(found, attacked, counts);
+    point_maps(*this);
+    record_sets(*this, found, attacked, counts);
 #ifdef OSTREL_CHECK_STATE
     std::memset(white_maps.attacks, STALE_COUNT, sizeof white_maps.attacks);
     std::memset(black_maps.attacks, STALE_COUNT, sizeof black_maps.attacks);
@@ -257,8 +251,8 @@ namespace {
 // pawn captures and the first piece along each ray, with the ray itself.
 // Returns the attackers and adds each ray from square to a slider that
 // attacks along it (the slider included) to lines.
-Bitboard attackers_of(int square, int colour, Bitboard& lines) {
-    const PieceSets& sets = piece_sets;
+Bitboard attackers_of(const Board& b, int square, int colour, Bitboard& lines) {
+    const PieceSets& sets = b.piece_sets;
     const Bitboard occupied = ~sets.of[EMPTY][0];
     const Bitboard straight = sets.of[WHITE_ROOK][colour] | sets.of[WHITE_QUEEN][colour];
     const Bitboard diagonal = sets.of[WHITE_BISHOP][colour] | sets.of[WHITE_QUEEN][colour];
@@ -291,7 +285,7 @@ Bitboard attackers_of(int square, int colour, Bitboard& lines) {
 
 }  // namespace
 
-HopelessMoves find_hopeless_moves() {
+HopelessMoves Board::find_hopeless_moves() const {
     const int colour = side_to_move();
     const Bitboard kings = piece_sets.of[WHITE_KING][colour];
     if (kings == 0 || (kings & (kings - 1)) != 0) return {64, 0, ALL_SQUARES};
@@ -299,19 +293,19 @@ HopelessMoves find_hopeless_moves() {
     HopelessMoves hopeless = {king, xside_maps->attacked, ALL_SQUARES};
     if (side_in_check()) {
         Bitboard lines = 0;
-        const Bitboard checkers = attackers_of(king, colour ^ 1, lines);
+        const Bitboard checkers = attackers_of(*this, king, colour ^ 1, lines);
         // Against two checking pieces only the king can move.
         hopeless.check_answers = (checkers & (checkers - 1)) != 0 ? 0 : checkers | lines;
     }
     return hopeless;
 }
 
-bool square_attacked_by(int colour, int square) {
+bool Board::square_attacked_by(int colour, int square) const {
     Bitboard lines = 0;
-    return attackers_of(square, colour, lines) != 0;
+    return attackers_of(*this, square, colour, lines) != 0;
 }
 
-bool king_left_attacked() {
+bool Board::king_left_attacked() const {
     const int mover = side_to_move() ^ 1;
     const Bitboard kings = piece_sets.of[WHITE_KING][mover];
     return square_attacked_by(side_to_move(), kings != 0 ? 63 - __builtin_clzll(kings) : 0);

@@ -55,24 +55,7 @@ constexpr DirectionTable list_directions(const int* df, const int* dr) {
 inline constexpr DirectionTable STEP_DIRECTIONS = list_directions(detail::STEP_FILE, detail::STEP_RANK);
 inline constexpr DirectionTable JUMP_DIRECTIONS = list_directions(detail::JUMP_FILE, detail::JUMP_RANK);
 
-// Two sets side by side (the attack maps keep White's in lane 0 and Black's
-// in lane 1), so that one instruction steps or fills both.
-using BitboardPair = uint64_t __attribute__((vector_size(16)));
-
-// The squares of every piece kind on the current board, kept square by
-// square by the FEN reader, make_move and unmake_move (position/make.cpp).
-// of[WHITE_ROOK] holds White's rooks in lane 0 and Black's in lane 1;
-// of[EMPTY] the empty squares in both lanes.
-constexpr int PIECE_KINDS = WHITE_PAWN + 1;  // EMPTY and the six kinds
-struct PieceSets {
-    BitboardPair of[PIECE_KINDS];
-};
-extern thread_local PieceSets piece_sets;
-
-// piece_sets as 14 words, kind by kind, White's word before Black's;
-// PIECE_SET_WORD[p] is the word that holds the squares of piece code p.
-// EMPTY is kept in word 0, and make_move and unmake_move copy it to word 1.
-inline Bitboard* piece_set_words() { return reinterpret_cast<Bitboard*>(piece_sets.of); }
+// The word of Board::piece_set_words that holds the squares of piece code p.
 constexpr uint8_t PIECE_SET_WORD[PIECE_CODES] = {0, 2, 4, 6, 8, 10, 12, 3, 5, 7, 9, 11, 13};
 
 // The steps below work on a Bitboard and on a BitboardPair alike.
@@ -107,25 +90,14 @@ inline Squares fill_empty(Squares squares, Squares empty) {
 
 // The squares of the board holding the piece code, found sixteen squares
 // at a time.
-inline Bitboard squares_holding(int piece) {
+inline Bitboard squares_holding(const Board& board, int piece) {
     const __m128i code = _mm_set1_epi8(char(piece));
     Bitboard found = 0;
     for (int i = 0; i < 4; i++) {
-        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
+        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(board.position.board + 16 * i));
         found |= Bitboard(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, code)))) << (16 * i);
     }
     return found;
-}
-
-// The squares on which the board differs from a copy of it.
-inline Bitboard squares_changed_since(const uint8_t* copy) {
-    Bitboard changed = 0;
-    for (int i = 0; i < 4; i++) {
-        const __m128i now = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
-        const __m128i then = _mm_loadu_si128(reinterpret_cast<const __m128i*>(copy + 16 * i));
-        changed |= Bitboard(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(now, then)))) << (16 * i);
-    }
-    return ~changed;
 }
 
 // Byte f of the result is the number of set bits in byte f of squares: how

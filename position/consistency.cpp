@@ -14,25 +14,25 @@ void add_targets(AttackMaps& maps, const Targets& targets) {
 }
 
 // Each ray includes the first occupied square and stops behind it.
-void add_rays(AttackMaps& maps, int square, int first, int step) {
+void add_rays(const Board& b, AttackMaps& maps, int square, int first, int step) {
     for (int i = first; i < 8; i += step) {
         const Ray& ray = RAYS.of[square][i];
         for (int k = 0; k < ray.length; k++) {
             maps.attacks[ray.squares[k]]++;
-            if (position.board[ray.squares[k]] != EMPTY) break;
+            if (b.position.board[ray.squares[k]] != EMPTY) break;
         }
     }
 }
 
 // The maps of one colour, piece by piece over the squares in increasing
 // order.
-AttackMaps recount_maps(bool white) {
+AttackMaps recount_maps(const Board& b, bool white) {
     AttackMaps maps;
     std::memset(&maps, 0, sizeof maps);
     const TargetTable& knight_targets = knightmate ? STEP_TARGETS : JUMP_TARGETS;
     const TargetTable& king_targets = knightmate ? JUMP_TARGETS : STEP_TARGETS;
     for (int s = 0; s < 64; s++) {
-        const int piece = position.board[s];
+        const int piece = b.position.board[s];
         if (piece == EMPTY || piece >= PIECE_CODES || is_white(piece) != white) continue;
         switch (white ? piece : piece - BLACK_OFFSET) {
         case WHITE_PAWN: {
@@ -49,9 +49,9 @@ AttackMaps recount_maps(bool white) {
             maps.king = s;
             add_targets(maps, king_targets.of[s]);
             break;
-        case WHITE_ROOK: add_rays(maps, s, 0, 2); break;
-        case WHITE_BISHOP: add_rays(maps, s, 1, 2); break;
-        case WHITE_QUEEN: add_rays(maps, s, 0, 1); break;
+        case WHITE_ROOK: add_rays(b, maps, s, 0, 2); break;
+        case WHITE_BISHOP: add_rays(b, maps, s, 1, 2); break;
+        case WHITE_QUEEN: add_rays(b, maps, s, 0, 1); break;
         default: break;
         }
     }
@@ -82,10 +82,10 @@ bool same_counts(const AttackMaps& a, const AttackMaps& b) {
     return std::memcmp(a.attacks, b.attacks, sizeof a.attacks) == 0 && std::memcmp(a.pawns, b.pawns, sizeof a.pawns) == 0;
 }
 
-void check_pointers() {
-    AttackMaps* const expected_side = side_to_move() == 0 ? &white_maps : &black_maps;
-    AttackMaps* const expected_xside = side_to_move() == 0 ? &black_maps : &white_maps;
-    if (side_maps != expected_side || xside_maps != expected_xside)
+void check_pointers(const Board& b) {
+    const AttackMaps* const expected_side = b.side_to_move() == 0 ? &b.white_maps : &b.black_maps;
+    const AttackMaps* const expected_xside = b.side_to_move() == 0 ? &b.black_maps : &b.white_maps;
+    if (b.side_maps != expected_side || b.xside_maps != expected_xside)
         report_broken_state("side_maps does not name the side to move");
 }
 
@@ -96,17 +96,17 @@ void report_broken_state(const char* what) {
     std::abort();
 }
 
-void check_attack_sets() {
-    const AttackMaps white = recount_maps(true), black = recount_maps(false);
+void Board::check_attack_sets() const {
+    const AttackMaps white = recount_maps(*this, true), black = recount_maps(*this, false);
     if (!same_sets(white_maps, white, black)) report_broken_state("White's attack sets differ from a recount");
     if (!same_sets(black_maps, black, white)) report_broken_state("Black's attack sets differ from a recount");
-    check_pointers();
+    check_pointers(*this);
 }
 
-void check_board_state() {
+void Board::check_board_state() {
     for (int kind = EMPTY; kind <= WHITE_PAWN; kind++) {
         const int black_code = kind == EMPTY ? EMPTY : kind + BLACK_OFFSET;
-        if (piece_sets.of[kind][0] != squares_holding(kind) || piece_sets.of[kind][1] != squares_holding(black_code))
+        if (piece_sets.of[kind][0] != squares_holding(*this, kind) || piece_sets.of[kind][1] != squares_holding(*this, black_code))
             report_broken_state("the piece sets differ from the board");
     }
     uint64_t keys = 0;
@@ -120,14 +120,14 @@ void check_board_state() {
     if (sum != square_sum) report_broken_state("the kept sum of the square values differs from a full sum");
 }
 
-void check_attack_maps() {
-    const AttackMaps white = recount_maps(true), black = recount_maps(false);
+void Board::check_attack_maps() const {
+    const AttackMaps white = recount_maps(*this, true), black = recount_maps(*this, false);
     if (!same_counts(white_maps, white)) report_broken_state("White's attack counts or pawns differ from a recount");
     if (!same_counts(black_maps, black)) report_broken_state("Black's attack counts or pawns differ from a recount");
     check_attack_sets();
 }
 
-void check_hopeless_move(Move move) {
+void Board::check_hopeless_move(Move move) {
     make_move(move);
     const bool illegal = king_left_attacked();
     unmake_move();

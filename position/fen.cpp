@@ -72,11 +72,11 @@ const char* read_placement(const char* p, uint8_t board[64]) {
 }
 
 // Writes the placement from rank 8 down; returns the end of what it wrote.
-char* write_placement(char* out) {
+char* write_placement(const Board& b, char* out) {
     for (int rank = 7; rank >= 0; rank--) {
         int empty_run = 0;
         for (int file = 0; file < 8; file++) {
-            const int piece = position.board[file * 8 + rank];
+            const int piece = b.position.board[file * 8 + rank];
             if (piece == EMPTY) {
                 empty_run++;
                 continue;
@@ -95,19 +95,19 @@ char* write_placement(char* out) {
 // pawn on rank 5 with white to move and on rank 4 with black to move, and
 // so does a double step; an ep_square on the other rank (`white` and `black`
 // change the side to move alone) cannot be written so that it reads back.
-int en_passant_target() {
-    const int pawn = position.ep_square;
+int en_passant_target(const Board& b) {
+    const int pawn = b.position.ep_square;
     if (pawn == 0) return -1;
-    if (side_to_move() == 0) return rank_of(pawn) == 4 ? pawn + 1 : -1;
+    if (b.side_to_move() == 0) return rank_of(pawn) == 4 ? pawn + 1 : -1;
     return rank_of(pawn) == 3 ? pawn - 1 : -1;
 }
 
 // Plies since the latest capture or pawn move. irreversible_ply holds the
 // low 8 bits of that ply; one above the current ply (after `white` or
 // `black` renumbered the plies) tells nothing, and the clock is then 0.
-int half_move_clock() {
-    const int clock = (ply - position.irreversible_ply) & 0xFF;
-    return clock > ply ? 0 : clock;
+int half_move_clock(const Board& b) {
+    const int clock = (b.ply - b.position.irreversible_ply) & 0xFF;
+    return clock > b.ply ? 0 : clock;
 }
 
 // The end of a placement of exactly eight ranks split by single slashes,
@@ -184,7 +184,7 @@ bool fen_is_well_formed(const char* text) {
     return next_fen_field(p).empty();
 }
 
-PositionFault find_position_fault() {
+PositionFault Board::find_position_fault() {
     int royal_pieces[2] = {0, 0};
     for (int s = 0; s < 64; s++) {
         const int piece = position.board[s];
@@ -198,7 +198,7 @@ PositionFault find_position_fault() {
     return mover_in_check() ? SIDE_NOT_TO_MOVE_IN_CHECK : POSITION_POSSIBLE;
 }
 
-bool fen_is_playable(const char* text) {
+bool Board::fen_is_playable(const char* text) {
     if (!fen_is_well_formed(text)) return false;
     while (is_fen_space(*text)) text++;
     uint8_t board[64] = {};
@@ -206,7 +206,7 @@ bool fen_is_playable(const char* text) {
     if (p == nullptr) return false;  // a pawn on rank 1 or 8
     const bool black_to_move = next_fen_field(p) == "b";
 
-    // The board is tried in the game position and everything is put back:
+    // The board is tried in this Board and everything is put back:
     // what refresh_board_state derives follows from the board alone.
     const Position saved_position = position;
     const int saved_ply = ply;
@@ -227,8 +227,8 @@ bool fen_is_playable(const char* text) {
     return fault == POSITION_POSSIBLE;
 }
 
-void write_fen(char* text) {
-    char* out = write_placement(text);
+void Board::write_fen(char* text) const {
+    char* out = write_placement(*this, text);
     *out++ = ' ';
     *out++ = side_to_move() == 0 ? 'w' : 'b';
     *out++ = ' ';
@@ -236,23 +236,23 @@ void write_fen(char* text) {
     for (int i = 0; i < 4; i++)
         if (position.castle_flags & (1 << i)) *out++ = CASTLING_LETTERS[i];
     *out++ = ' ';
-    const int target = en_passant_target();
+    const int target = en_passant_target(*this);
     if (target < 0) {
         *out++ = '-';
     } else {
         *out++ = char('a' + file_of(target));
         *out++ = char('1' + rank_of(target));
     }
-    snprintf(out, size_t(FEN_TEXT_SIZE - (out - text)), " %d %d", half_move_clock(), ply / 2 + 1);
+    snprintf(out, size_t(FEN_TEXT_SIZE - (out - text)), " %d %d", half_move_clock(*this), ply / 2 + 1);
 }
 
-bool setup_fen(const char* text) {
+bool Board::setup_fen(const char* text) {
     if (read_fen(text)) return true;
     fputs("fen error\n\n", stdout);
     return false;
 }
 
-bool read_fen(const char* text) {
+bool Board::read_fen(const char* text) {
     while (is_fen_space(*text)) text++;
 
     // The placement is read into a scratch board first, so that a text the

@@ -1,16 +1,10 @@
-// The position's global state, the random generator, the hash keys and the
+// The variant switch, the random generator, the hash keys and the
 // position hash.
-// reset_stacks empties the move stack; of the moves layer it needs only the
-// stack's index.
-#include "moves/stack_top.h"
 #include "position/bitboards.h"
 
-thread_local Position position;
-thread_local int ply;
 int knightmate;
 int32_t random_state = 1;
 uint8_t zobrist_keys[ZOBRIST_BYTES];
-thread_local uint32_t hash_history[HASH_HISTORY_SIZE];
 
 // Schrage's method keeps 16807 * state mod (2^31 - 1) inside 32 signed bits:
 // with m = 127773 * 16807 + 2836, the product splits into parts that never
@@ -26,7 +20,6 @@ int32_t next_random() {
 
 void init_keys() {
     for (int i = 0; i < ZOBRIST_BYTES; i++) zobrist_keys[i] = uint8_t(next_random());
-    refresh_board_state();  // the kept keys were the old ones
 }
 
 uint32_t wide_key_half(int piece, int square) {
@@ -41,7 +34,7 @@ uint32_t wide_key_half(int piece, int square) {
     return uint32_t(x);
 }
 
-uint32_t position_hash() {
+uint32_t Board::position_hash() const {
     uint32_t h = 0;
     for (uint64_t occupied = occupied_squares(); occupied; occupied &= occupied - 1) {
         const int s = __builtin_ctzll(occupied);
@@ -51,8 +44,7 @@ uint32_t position_hash() {
     return h;
 }
 
-void reset_stacks() {
-    move_top = 0;
+void Board::reset_stacks() {
     undo_top = 0;
     hash_history[ply] = position_hash();
 }

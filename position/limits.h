@@ -1,4 +1,5 @@
-// Capacities of every global stack and the limits that keep them safe.
+// Capacities of every stack of a Board, a MoveStack and a search, and the
+// limits that keep them safe.
 //
 // All stacks are fixed arrays that never grow. Two limits bound how far
 // they can fill:

@@ -1,20 +1,21 @@
-// Making and unmaking moves on the global position.
+// Making and unmaking moves on a Board.
 //
 // A frame records every byte a move changes as (old value, index) pairs, so
 // taking a move back needs no knowledge of what kind of move it was.
 #include <cassert>
+#include <cstring>
 
 #include "position/bitboards.h"
 
-thread_local uint8_t undo_stack[UNDO_STACK_SIZE];
-thread_local int undo_top;
-thread_local uint64_t board_keys;
-thread_local uint64_t square_keys[PIECE_CODES][64];
-thread_local int square_values[PIECE_CODES][64];
-thread_local int square_sum;
-thread_local PieceSets piece_sets;
+Board& Board::operator=(const Board& other) {
+    if (this == &other) return *this;
+    std::memcpy(static_cast<void*>(this), static_cast<const void*>(&other), sizeof(Board));
+    side_maps = other.side_maps == &other.white_maps ? &white_maps : &black_maps;
+    xside_maps = side_maps == &white_maps ? &black_maps : &white_maps;
+    return *this;
+}
 
-void refresh_board_state() {
+void Board::refresh_board_state() {
     for (int s = 0; s < 64; s++) {
         square_keys[EMPTY][s] = 0;
         for (int piece = WHITE_KING; piece < PIECE_CODES; piece++)
@@ -37,31 +38,31 @@ namespace {
 // The square changed from piece before to piece after: the kept keys, sum
 // and sets follow. Until the move is made or taken back
 // (finish_board_change), the empty squares are kept in lane 0 only.
-inline void note_square_change(int square, int before, int after) {
+inline void note_square_change(Board& b, int square, int before, int after) {
     const Bitboard bit = Bitboard(1) << square;
-    Bitboard* const words = piece_set_words();
+    Bitboard* const words = b.piece_set_words();
     words[PIECE_SET_WORD[before]] ^= bit;
     words[PIECE_SET_WORD[after]] ^= bit;
-    board_keys ^= square_keys[before][square] ^ square_keys[after][square];
-    square_sum += square_values[after][square] - square_values[before][square];
+    b.board_keys ^= b.square_keys[before][square] ^ b.square_keys[after][square];
+    b.square_sum += b.square_values[after][square] - b.square_values[before][square];
 }
 
-inline void finish_board_change() {
-    piece_set_words()[1] = piece_set_words()[0];
+inline void finish_board_change(Board& b) {
+    b.piece_set_words()[1] = b.piece_set_words()[0];
 #ifdef OSTREL_CHECK_STATE
-    check_board_state();
+    b.check_board_state();
 #endif
 }
 
 // Records the old value of byte index, then writes the new one.
-inline void change_byte(uint8_t*& top, int index, int value) {
-    uint8_t* bytes = position_bytes();
+inline void change_byte(Board& b, uint8_t*& top, int index, int value) {
+    uint8_t* bytes = b.position_bytes();
     const int old = bytes[index];
     top[0] = uint8_t(old);
     top[1] = uint8_t(index);
     top += 2;
     bytes[index] = uint8_t(value);
-    if (index < 64) note_square_change(index, old, value);
+    if (index < 64) note_square_change(b, index, old, value);
 }
 
 constexpr Move WHITE_SHORT_ROOK = make_plain(H1, F1);
@@ -71,7 +72,7 @@ constexpr Move BLACK_LONG_ROOK = make_plain(A8, D8);
 
 }  // namespace
 
-void make_move(Move move) {
+void Board::make_move(Move move) {
     assert(undo_top + MAX_UNDO_FRAME <= UNDO_STACK_SIZE);
     const int to = move_to(move), from = move_from(move);
     uint8_t* const board = position.board;
@@ -79,7 +80,7 @@ void make_move(Move move) {
     *top++ = UNDO_MARK;
 
     // An en passant chance lasts exactly one move.
-    if (position.ep_square != 0) change_byte(top, EP_SQUARE_INDEX, 0);
+    if (position.ep_square != 0) change_byte(*this, top, EP_SQUARE_INDEX, 0);
 
     if (move & SPECIAL_FLAG) {
         switch (rank_of(from)) {
@@ -100,21 +101,21 @@ void make_move(Move move) {
         }
         case 1:
             if (board[from] == WHITE_PAWN) {
-                change_byte(top, EP_SQUARE_INDEX, to);
+                change_byte(*this, top, EP_SQUARE_INDEX, to);
             } else {  // a black pawn promoting on rank 1
-                change_byte(top, from, BLACK_QUEEN + move_promotion(move));
+                change_byte(*this, top, from, BLACK_QUEEN + move_promotion(move));
             }
             break;
         case 6:
             if (board[from] == BLACK_PAWN) {
-                change_byte(top, EP_SQUARE_INDEX, to);
+                change_byte(*this, top, EP_SQUARE_INDEX, to);
             } else {  // a white pawn promoting on rank 8
-                change_byte(top, from, WHITE_QUEEN + move_promotion(move));
+                change_byte(*this, top, from, WHITE_QUEEN + move_promotion(move));
             }
             break;
         case 3:
         case 4:  // en passant: the taken pawn stands beside the origin
-            change_byte(top, (to & ~7) | (from & 7), EMPTY);
+            change_byte(*this, top, (to & ~7) | (from & 7), EMPTY);
             break;
         default:
             break;
@@ -125,30 +126,30 @@ void make_move(Move move) {
 
     const int mover = board[from];
     if (board[to] != EMPTY || mover == WHITE_PAWN || mover == BLACK_PAWN)
-        change_byte(top, IRREVERSIBLE_PLY_INDEX, ply & 0xFF);
+        change_byte(*this, top, IRREVERSIBLE_PLY_INDEX, ply & 0xFF);
 
-    change_byte(top, to, mover);
-    change_byte(top, from, EMPTY);
+    change_byte(*this, top, to, mover);
+    change_byte(*this, top, from, EMPTY);
 
     const int lost_rights = castle_mask[to] | castle_mask[from];
     if (position.castle_flags & lost_rights)
-        change_byte(top, CASTLE_FLAGS_INDEX, position.castle_flags & ~lost_rights);
+        change_byte(*this, top, CASTLE_FLAGS_INDEX, position.castle_flags & ~lost_rights);
 
     undo_top = int(top - undo_stack);
-    finish_board_change();
+    finish_board_change(*this);
 }
 
-void unmake_move() {
+void Board::unmake_move() {
     assert(undo_top > 0);
     uint8_t* const bytes = position_bytes();
     int top = undo_top;
     while (int8_t(undo_stack[top - 1]) >= 0) {
         const int index = undo_stack[top - 1], old = undo_stack[top - 2];
-        if (index < 64) note_square_change(index, bytes[index], old);
+        if (index < 64) note_square_change(*this, index, bytes[index], old);
         bytes[index] = uint8_t(old);
         top -= 2;
     }
     undo_top = top - 1;
     ply--;
-    finish_board_change();
+    finish_board_change(*this);
 }

@@ -1,4 +1,4 @@
-// The one global chess position and everything that reads it square by square.
+// One chess position and everything kept with it, as a value: the `Board`.
 //
 // Squares are numbered as position/squares.h says (file * 8 + rank). The
 // `Position` record is 67 bytes and is also read as a byte array
@@ -7,18 +7,22 @@
 // `unmake_move` change it. `ply` counts half-moves; its lowest bit is the
 // side to move (0 white). The same three keep what is derived from the
 // board square by square (the hash keys of the pieces, the sum of
-// square_values, the piece sets of position/bitboards.h); the attack maps
-// are rebuilt from the board when they are needed.
+// square_values, the piece sets); the attack maps are rebuilt from the
+// board when they are needed.
+//
+// Every operation works on the Board it is given (or that it is a member
+// of): the game layer owns the game's Board, each search thread its own,
+// and a helper thread starts from a copy of the main thread's. Nothing here
+// is global but the fixed tables, the random generator and its keys, and
+// the variant switch.
 //
 // This header knows one thing of the moves layer: the move encoding
 // (moves/encoding.h), since make_move reads moves; that header includes
-// nothing above the square names. The stack that setting up a position
-// empties has its index in moves/stack_top.h, which only position/hash.cpp
-// includes. The values whose sum the position keeps (square_values) mean
-// nothing to it: the evaluation fills them and reads the sum
-// (search/search.h).
+// nothing above the square names. The values whose sum the position keeps
+// (square_values) mean nothing to it: the evaluation fills them and reads
+// the sum (search/search.h).
 //
-// Which call comes before which:
+// Which call comes before which, on one Board:
 //   - compute_attacks (or, after a move of the search,
 //     compute_attacks_if_legal) before anything that reads the maps:
 //     generate_moves, evaluate, side_in_check, find_hopeless_moves,
@@ -27,8 +31,9 @@
 //     make_move and unmake_move do not touch the maps, which describe the
 //     old position until the next compute_attacks;
 //   - refresh_board_state after writing the board, square_values or the
-//     key bytes directly (setup_fen and init_keys run it themselves), before
-//     the next make_move, kept_position_hash or evaluate;
+//     key bytes directly (setup_fen runs it itself), and on every Board
+//     after init_keys, before the next make_move, kept_position_hash or
+//     evaluate;
 //   - init_keys once at start-up, before the first setup_fen, whose hash
 //     it records;
 //   - reset_stacks after changing ply by hand (`white`, `black`), so that
@@ -82,23 +87,7 @@ constexpr int CASTLE_WHITE_LONG_RIGHT = 2;
 constexpr int CASTLE_BLACK_SHORT_RIGHT = 4;
 constexpr int CASTLE_BLACK_LONG_RIGHT = 8;
 
-extern thread_local Position position;  // the game position
-extern thread_local int ply;            // half-move counter; ply & 1 is the side to move
 
-inline uint8_t* position_bytes() { return reinterpret_cast<uint8_t*>(&position); }
-
-// The occupied squares as 64 bits (bit s for square s), found sixteen
-// squares at a time; loops over the pieces walk its bits upward.
-inline uint64_t occupied_squares() {
-    const __m128i empty = _mm_setzero_si128();
-    uint64_t empties = 0;
-    for (int i = 0; i < 4; i++) {
-        const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
-        empties |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, empty)))) << (16 * i);
-    }
-    return ~empties;
-}
-inline int side_to_move() { return ply & 1; }  // 0 white, 1 black
 
 // Set by the `variant` command: 1 while Knightmate rules are in force.
 // The attack maps, the generator and the evaluation tables read it.
@@ -204,75 +193,18 @@ inline uint32_t zobrist_key(int piece, int square) {
 }
 
 // XOR of the keys of every piece on the board, then XOR 1 when white is to
-// move. Castling rights and the en passant square are not part of it.
-uint32_t position_hash();
 
-// What the FEN reader, make_move and unmake_move keep with the board as
-// its squares change: board_keys is the XOR of the keys of every piece on
-// it, taken from square_keys (0 for EMPTY, so that a changed square is two
-// lookups whatever it held), and piece_sets (position/bitboards.h).
-//
-// A square key is 64 bits wide: its low 32 bits are zobrist_key as the last
-// refresh_board_state found it, so the low half of board_keys is the
-// position hash's stream; its high 32 bits are a second, independent
-// stream (wide_key_half), which only the sized transposition table reads.
-//   bit 63 ........... 32 | 31 ............ 0
-//       wide_key_half     |   zobrist_key
-//
-// Each search thread has its own board, stacks and kept state: every
-// per-search global is thread_local.
-extern thread_local uint64_t board_keys;
-extern thread_local uint64_t square_keys[PIECE_CODES][64];
-// square_values[p][s]: a number for piece p on square s, and square_sum,
-// its sum over the board, kept the same way. The position only adds them
-// up; whoever fills the table says what the numbers mean (the evaluation,
-// for every root position: its piece_square, search/search.h). Row EMPTY
-// stays zero.
-extern thread_local int square_values[PIECE_CODES][64];
-extern thread_local int square_sum;
 // The high half of the square key of piece on square, from its zobrist key
 // by a fixed mixing function, so the random generator is not stepped.
 uint32_t wide_key_half(int piece, int square);
-// Takes the keys afresh from zobrist_keys, and the sets, board_keys and
-// square_sum from the board. init_keys, the FEN reader and the start of
-// every search (after it has filled square_values) run it; code that writes
-// the board directly must run it after.
-void refresh_board_state();
-// Checking builds: stops the program when board_keys, square_sum or
-// piece_sets differ from a recomputation from the board.
-void check_board_state();
-
-// position_hash from the kept keys, so that a search hashes nothing.
-inline uint32_t kept_position_hash() {
-    const uint32_t keys = uint32_t(board_keys);
-    return side_to_move() == 0 ? keys ^ 1 : keys;
-}
-// The 64-bit key of the position: board_keys, with WHITE_TO_MOVE_KEY folded
-// in when White is to move. Its low half is kept_position_hash.
+// The 64-bit key of a position is board_keys with WHITE_TO_MOVE_KEY folded
+// in when White is to move (Board::kept_wide_hash).
 constexpr uint64_t WHITE_TO_MOVE_KEY = 0x9E3779B900000001ULL;
-inline uint64_t kept_wide_hash() { return side_to_move() == 0 ? board_keys ^ WHITE_TO_MOVE_KEY : board_keys; }
-
-// hash_history[i]: the hash of the position that stood at ply i when the
-// entry was last written (the game's positions and the current search path).
-extern thread_local uint32_t hash_history[HASH_HISTORY_SIZE];
-
-// Empties the move stack (its index is in moves/stack_top.h) and the undo
-// stack, and records the current position's hash at hash_history[ply].
-void reset_stacks();
 
 // ---------------------------------------------------------------------------
-// FEN reader.
+// FEN texts that need no position.
 
 constexpr char START_FEN[] = "rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -";
-
-// Replaces the position with the one the text describes (placement, side
-// letter, castling and en passant letters; clocks are ignored), empties the
-// stacks and records the hash. A placement it cannot read prints
-// "fen error" and an empty line, changes nothing at all and returns false.
-bool setup_fen(const char* text);
-// setup_fen without the report: false, and nothing changed, for a placement
-// it cannot read.
-bool read_fen(const char* text);
 
 // Strict checks for positions a graphical interface sends, made before the
 // position is set up; the reader above stays as lenient as it is.
@@ -294,46 +226,16 @@ enum PositionFault : uint8_t {
     PAWN_ON_EDGE_RANK,          // a pawn on rank 1 or 8
     SIDE_NOT_TO_MOVE_IN_CHECK,  // the king of the side that has just moved is attacked
 };
-// The first fault of the current position in the order above. The king
-// codes are the royal piece in Knightmate too. Rebuilds the attack maps
-// (compute_attacks) when the royal pieces and pawns pass.
-PositionFault find_position_fault();
 
-// The text is well formed and describes a position without a fault. The
-// game is left exactly as it was: position, ply, stacks and attack maps.
-bool fen_is_playable(const char* text);
-
-// The FEN writer: the whole position in six fields, which setup_fen reads
-// back to the same board, side to move, castling rights and en passant
-// square. The en passant field names the square behind the pawn that may be
-// taken ("e3" for a pawn on e4), the half-move clock counts the plies since
-// the latest capture or pawn move, and the move number counts from 1 at the
-// set-up position. FEN_TEXT_SIZE holds the longest text: 64 pieces and 7
-// slashes, the side, "KQkq", a square and two numbers with their blanks.
+// The longest text write_fen writes: 64 pieces and 7 slashes, the side,
+// "KQkq", a square and two numbers with their blanks.
 constexpr int FEN_TEXT_SIZE = 112;
-void write_fen(char* text);
 
-// ---------------------------------------------------------------------------
-// Make and unmake. Each move made pushes one frame on `undo_stack`: the mark
+// Each move made pushes one frame on a Board's `undo_stack`: the mark
 // UNDO_MARK, then (old value, byte index) pairs in the order the bytes were
 // changed. Indexes are 0..66, so read as signed bytes they are never
 // negative, while the mark is.
 constexpr uint8_t UNDO_MARK = 0xFF;
-extern thread_local uint8_t undo_stack[UNDO_STACK_SIZE];
-extern thread_local int undo_top;  // first free byte
-
-// Plays a move produced by the generator for the side to move; ply += 1.
-void make_move(Move move);
-// Takes back the latest frame; ply -= 1. The stack must hold a frame.
-void unmake_move();
-
-// The game record: the frames on the undo stack are the moves played since
-// the position was set up (by the FEN reader, `white` or `black`), oldest
-// first. game_moves writes those moves into moves (room for
-// MAX_UNDO_FRAMES) and returns how many there are; the position, ply and
-// the undo stack come back as they were. Taking all of them back with
-// unmake_move gives the set-up position.
-int game_moves(Move* moves);
 
 // ---------------------------------------------------------------------------
 // Attack and pawn maps, rebuilt from the board by compute_attacks.
@@ -346,35 +248,11 @@ struct AttackMaps {
     uint64_t more;        // bit s set: attacks[s] is above the other colour's
 };
 
-extern thread_local AttackMaps white_maps, black_maps;
-extern thread_local AttackMaps* side_maps;   // the maps of the side to move
-extern thread_local AttackMaps* xside_maps;  // the maps of the other side
 
-// Rebuilds both maps for the current board and points side_maps and
-// xside_maps by the parity of ply.
-void compute_attacks();
-
-// The part of compute_attacks the search reads, for the position after a
-// move of the search: returns false, when the move left the mover's king
-// attacked (mover_in_check), with the maps left unfinished. Otherwise it
-// points side_maps and xside_maps, and writes attacked, more and king of
-// both maps, which with the piece sets (position/bitboards.h) is all that
-// the generator, the evaluation and the check tests read; the counts and
-// the pawns per file are left as they were. Checking builds compare those
-// fields with a recount and fill the counts and the pawns with STALE_COUNT,
-// so that one read after this call shows.
-bool compute_attacks_if_legal();
+// compute_attacks_if_legal leaves the counts and the pawns per file of
+// checking builds filled with this, so that a read of them shows.
 constexpr uint8_t STALE_COUNT = 0xA5;
 
-// Whether any piece of the colour (0 white, 1 black) attacks the square, in
-// the sense of the maps (the count compute_attacks would give is not 0),
-// found from the board and its piece sets alone; the maps are neither read
-// nor written.
-bool square_attacked_by(int colour, int square);
-// After make_move: the move left the mover's king attacked, the answer
-// mover_in_check gives after compute_attacks (with no king-coded piece, a1
-// is the square looked at), found the same way.
-bool king_left_attacked();
 
 // Moves of the side to move that the maps of the current position already
 // show to leave its king-coded piece attacked, so that a search need not
@@ -390,41 +268,214 @@ struct HopelessMoves {
     uint64_t king_unsafe;   // where that piece may not go
     uint64_t check_answers; // where another piece must go: every square when not in check
 };
-HopelessMoves find_hopeless_moves();
-// Checking builds: makes the move and stops the program unless it leaves
-// the mover's king attacked.
-void check_hopeless_move(Move move);
-inline bool is_hopeless(const HopelessMoves& hopeless, Move move) {
-    const int from = move_from(move), to = move_to(move);
-    const bool hopeless_move = from == hopeless.king ? (hopeless.king_unsafe >> to) & 1
-                                                     : ((hopeless.check_answers >> to) & 1) == 0 && (move & SPECIAL_FLAG) == 0;
-#ifdef OSTREL_CHECK_STATE
-    if (hopeless_move) check_hopeless_move(move);
-#endif
-    return hopeless_move;
-}
+
+// Two sets of squares side by side, 64 bits each (bit s for square s): the
+// attack maps keep White's in lane 0 and Black's in lane 1, so that one
+// instruction steps or fills both (position/bitboards.h).
+using BitboardPair = uint64_t __attribute__((vector_size(16)));
+
+// The squares of every piece kind on the board, kept square by square by
+// the FEN reader, make_move and unmake_move (position/make.cpp).
+// of[WHITE_ROOK] holds White's rooks in lane 0 and Black's in lane 1;
+// of[EMPTY] the empty squares in both lanes.
+constexpr int PIECE_KINDS = WHITE_PAWN + 1;  // EMPTY and the six kinds
+struct PieceSets {
+    BitboardPair of[PIECE_KINDS];
+};
+
 
 // Reports on standard error that a kept value differs from its full
 // recomputation, and stops the program (checking builds only).
 [[noreturn]] void report_broken_state(const char* what);
 
-// Recounts both maps square by square and stops the program when the
-// records or the pointers differ. Builds with
-// OSTREL_CHECK_STATE (the sanitizer build and the fuzz targets) run it
-// after every compute_attacks.
-void check_attack_maps();
-// The same for the fields compute_attacks_if_legal writes; the counts are
-// not compared.
-void check_attack_sets();
+// ---------------------------------------------------------------------------
+// The Board: one position with everything kept beside it.
+struct Board {
+    Position position;  // the position
+    int ply = 0;        // half-move counter; ply & 1 is the side to move
 
-// The side to move is in check (by the maps of the last compute_attacks).
-inline bool side_in_check() { return (xside_maps->attacked >> side_maps->king) & 1; }
-// After make_move and compute_attacks: the move left its own king attacked.
-inline bool mover_in_check() { return (side_maps->attacked >> xside_maps->king) & 1; }
-// The side to move has its king-coded piece on the board and in check. A
-// position without one (the FEN reader allows it) has king 0 in its maps,
-// and side_in_check then tells only whether a1 is attacked.
-inline bool royal_piece_in_check() {
-    const int royal = side_to_move() == 0 ? WHITE_KING : BLACK_KING;
-    return position.board[side_maps->king] == royal && side_in_check();
-}
+    // What the FEN reader, make_move and unmake_move keep with the board as
+    // its squares change: board_keys is the XOR of the keys of every piece
+    // on it, taken from square_keys (0 for EMPTY, so that a changed square
+    // is two lookups whatever it held), and piece_sets.
+    //
+    // A square key is 64 bits wide: its low 32 bits are zobrist_key as the
+    // last refresh_board_state found it, so the low half of board_keys is
+    // the position hash's stream; its high 32 bits are a second,
+    // independent stream (wide_key_half), which only the sized
+    // transposition table reads.
+    //   bit 63 ........... 32 | 31 ............ 0
+    //       wide_key_half     |   zobrist_key
+    uint64_t board_keys = 0;
+    uint64_t square_keys[PIECE_CODES][64] = {};
+    // square_values[p][s]: a number for piece p on square s, and square_sum,
+    // its sum over the board, kept the same way. The position only adds
+    // them up; whoever fills the table says what the numbers mean (the
+    // evaluation, for every root position: its piece_square,
+    // search/search.h). Row EMPTY stays zero.
+    int square_values[PIECE_CODES][64] = {};
+    int square_sum = 0;
+    PieceSets piece_sets = {};
+
+    // hash_history[i]: the hash of the position that stood at ply i when
+    // the entry was last written (the game's positions and the current
+    // search path).
+    uint32_t hash_history[HASH_HISTORY_SIZE] = {};
+
+    // The frames of the moves made (see UNDO_MARK).
+    uint8_t undo_stack[UNDO_STACK_SIZE] = {};
+    int undo_top = 0;  // first free byte
+
+    // The maps of the last compute_attacks, and which of them belongs to
+    // the side to move (side_maps) and to the other side (xside_maps).
+    AttackMaps white_maps = {}, black_maps = {};
+    AttackMaps* side_maps = &white_maps;
+    AttackMaps* xside_maps = &black_maps;
+
+    Board() = default;
+    // A copy is the same position with its own maps: the map pointers name
+    // the copy's maps.
+    Board(const Board& other) { *this = other; }
+    Board& operator=(const Board& other);
+
+    uint8_t* position_bytes() { return reinterpret_cast<uint8_t*>(&position); }
+    int side_to_move() const { return ply & 1; }  // 0 white, 1 black
+    // The occupied squares as 64 bits (bit s for square s), found sixteen
+    // squares at a time; loops over the pieces walk its bits upward.
+    uint64_t occupied_squares() const {
+        const __m128i empty = _mm_setzero_si128();
+        uint64_t empties = 0;
+        for (int i = 0; i < 4; i++) {
+            const __m128i squares = _mm_loadu_si128(reinterpret_cast<const __m128i*>(position.board + 16 * i));
+            empties |= uint64_t(uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(squares, empty)))) << (16 * i);
+        }
+        return ~empties;
+    }
+
+    // piece_sets as 14 words, kind by kind, White's word before Black's;
+    // PIECE_SET_WORD[p] (position/bitboards.h) is the word that holds the
+    // squares of piece code p. EMPTY is kept in word 0, and make_move and
+    // unmake_move copy it to word 1.
+    uint64_t* piece_set_words() { return reinterpret_cast<uint64_t*>(piece_sets.of); }
+
+    // ---- Hashing.
+    // XOR of the keys of every piece on the board, then XOR 1 when white is
+    // to move. Castling rights and the en passant square are not part of it.
+    uint32_t position_hash() const;
+    // Takes the keys afresh from zobrist_keys, and the sets, board_keys and
+    // square_sum from the board. The FEN reader and the start of every
+    // search (after it has filled square_values) run it; code that writes
+    // the board directly or draws new keys must run it after.
+    void refresh_board_state();
+    // Checking builds: stops the program when board_keys, square_sum or
+    // piece_sets differ from a recomputation from the board.
+    void check_board_state();
+    // position_hash from the kept keys, so that a search hashes nothing.
+    uint32_t kept_position_hash() const {
+        const uint32_t keys = uint32_t(board_keys);
+        return side_to_move() == 0 ? keys ^ 1 : keys;
+    }
+    // The 64-bit key of the position; its low half is kept_position_hash.
+    uint64_t kept_wide_hash() const { return side_to_move() == 0 ? board_keys ^ WHITE_TO_MOVE_KEY : board_keys; }
+    // Empties the undo stack and records the current position's hash at
+    // hash_history[ply].
+    void reset_stacks();
+
+    // ---- FEN.
+    // Replaces the position with the one the text describes (placement,
+    // side letter, castling and en passant letters; clocks are ignored),
+    // empties the undo stack and records the hash. A placement it cannot
+    // read prints "fen error" and an empty line, changes nothing at all and
+    // returns false.
+    bool setup_fen(const char* text);
+    // setup_fen without the report: false, and nothing changed, for a
+    // placement it cannot read.
+    bool read_fen(const char* text);
+    // The first fault of the position in the order of PositionFault. The
+    // king codes are the royal piece in Knightmate too. Rebuilds the attack
+    // maps (compute_attacks) when the royal pieces and pawns pass.
+    PositionFault find_position_fault();
+    // The text is well formed and describes a position without a fault.
+    // The Board is left exactly as it was: position, ply, stacks and maps.
+    bool fen_is_playable(const char* text);
+    // The FEN writer: the whole position in six fields, which setup_fen
+    // reads back to the same board, side to move, castling rights and en
+    // passant square. The en passant field names the square behind the
+    // pawn that may be taken ("e3" for a pawn on e4), the half-move clock
+    // counts the plies since the latest capture or pawn move, and the move
+    // number counts from 1 at the set-up position. text holds
+    // FEN_TEXT_SIZE bytes.
+    void write_fen(char* text) const;
+
+    // ---- Make and unmake.
+    // Plays a move produced by the generator for the side to move; ply += 1.
+    void make_move(Move move);
+    // Takes back the latest frame; ply -= 1. The stack must hold a frame.
+    void unmake_move();
+    // The game record: the frames on the undo stack are the moves played
+    // since the position was set up (by the FEN reader, `white` or
+    // `black`), oldest first. game_moves writes those moves into moves
+    // (room for MAX_UNDO_FRAMES) and returns how many there are; the
+    // position, ply and the undo stack come back as they were. Taking all
+    // of them back with unmake_move gives the set-up position.
+    int game_moves(Move* moves);
+
+    // ---- Attacks.
+    // Rebuilds both maps for the current board and points side_maps and
+    // xside_maps by the parity of ply.
+    void compute_attacks();
+    // The part of compute_attacks the search reads, for the position after
+    // a move of the search: returns false, when the move left the mover's
+    // king attacked (mover_in_check), with the maps left unfinished.
+    // Otherwise it points side_maps and xside_maps, and writes attacked,
+    // more and king of both maps, which with the piece sets is all that the
+    // generator, the evaluation and the check tests read; the counts and
+    // the pawns per file are left as they were. Checking builds compare
+    // those fields with a recount and fill the counts and the pawns with
+    // STALE_COUNT, so that one read after this call shows.
+    bool compute_attacks_if_legal();
+    // Whether any piece of the colour (0 white, 1 black) attacks the
+    // square, in the sense of the maps (the count compute_attacks would
+    // give is not 0), found from the board and its piece sets alone; the
+    // maps are neither read nor written.
+    bool square_attacked_by(int colour, int square) const;
+    // After make_move: the move left the mover's king attacked, the answer
+    // mover_in_check gives after compute_attacks (with no king-coded piece,
+    // a1 is the square looked at), found the same way.
+    bool king_left_attacked() const;
+    // The moves that the maps of the position already show to leave the
+    // king-coded piece of the side to move attacked (HopelessMoves).
+    HopelessMoves find_hopeless_moves() const;
+    // Checking builds: makes the move and stops the program unless it
+    // leaves the mover's king attacked.
+    void check_hopeless_move(Move move);
+    bool is_hopeless(const HopelessMoves& hopeless, Move move) {
+        const int from = move_from(move), to = move_to(move);
+        const bool hopeless_move = from == hopeless.king ? (hopeless.king_unsafe >> to) & 1
+                                                         : ((hopeless.check_answers >> to) & 1) == 0 && (move & SPECIAL_FLAG) == 0;
+#ifdef OSTREL_CHECK_STATE
+        if (hopeless_move) check_hopeless_move(move);
+#endif
+        return hopeless_move;
+    }
+    // Recounts both maps square by square and stops the program when the
+    // records or the pointers differ. Builds with OSTREL_CHECK_STATE (the
+    // sanitizer build and the fuzz targets) run it after every
+    // compute_attacks.
+    void check_attack_maps() const;
+    // The same for the fields compute_attacks_if_legal writes; the counts
+    // are not compared.
+    void check_attack_sets() const;
+
+    // The side to move is in check (by the maps of the last compute_attacks).
+    bool side_in_check() const { return (xside_maps->attacked >> side_maps->king) & 1; }
+    // After make_move and compute_attacks: the move left its own king attacked.
+    bool mover_in_check() const { return (side_maps->attacked >> xside_maps->king) & 1; }
+    // The side to move has its king-coded piece on the board and in check.
+    // A position without one (the FEN reader allows it) has king 0 in its
+    // maps, and side_in_check then tells only whether a1 is attacked.
+    bool royal_piece_in_check() const {
+        const int royal = side_to_move() == 0 ? WHITE_KING : BLACK_KING;
+        return position.board[side_maps->king] == royal && side_in_check();
+    }
+};

@@ -22,7 +22,7 @@ int frame_start[MAX_UNDO_FRAMES];
 
 // The move that writes frame[0..length) when made from the current
 // position, which must be the one the frame was recorded in.
-Move move_of_frame(const uint8_t* frame, int length) {
+Move move_of_frame(Board& board, const uint8_t* frame, int length) {
     int squares[2] = {0, 0};  // the origin, then the destination
     int found = 0;
     for (int i = length - 1; i > 0 && found < 2; i -= 2)
@@ -36,11 +36,12 @@ Move move_of_frame(const uint8_t* frame, int length) {
         Move(plain | SPECIAL_FLAG | 2 << PROMOTION_SHIFT),
         Move(plain | SPECIAL_FLAG | 3 << PROMOTION_SHIFT),
     };
-    const int base = undo_top;
+    const int base = board.undo_top;
     for (const Move candidate : candidates) {
-        make_move(candidate);
-        const bool same = undo_top - base == length && std::memcmp(undo_stack + base, frame, size_t(length)) == 0;
-        unmake_move();
+        board.make_move(candidate);
+        const bool same =
+            board.undo_top - base == length && std::memcmp(board.undo_stack + base, frame, size_t(length)) == 0;
+        board.unmake_move();
         if (same) return candidate;
     }
     assert(!"no move writes this frame");
@@ -49,7 +50,7 @@ Move move_of_frame(const uint8_t* frame, int length) {
 
 }  // namespace
 
-int game_moves(Move* moves) {
+int Board::game_moves(Move* moves) {
     const int top = undo_top;
     std::memcpy(recorded, undo_stack, size_t(top));
     int count = 0;
@@ -60,7 +61,7 @@ int game_moves(Move* moves) {
     }
     for (int i = count - 1; i >= 0; i--) {
         const int start = frame_start[i], end = i > 0 ? frame_start[i - 1] : top;
-        const Move move = move_of_frame(recorded + start, end - start);
+        const Move move = move_of_frame(*this, recorded + start, end - start);
         moves[count - 1 - i] = move;
         make_move(move);
     }

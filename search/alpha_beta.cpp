@@ -6,8 +6,6 @@
 #include "search/search.h"
 #include "search/sized_table.h"
 
-thread_local Variation variation[VARIATION_LIMIT + 1];
-
 namespace {
 
 constexpr int HISTORY_LIMIT = 511;  // a counter above this divides all by 16
@@ -15,19 +13,19 @@ constexpr int HISTORY_SHIFT = 4;
 
 // The position stood twice before with the same side to move since the
 // last capture or pawn move.
-bool is_repetition(uint32_t hash) {
+bool is_repetition(const Board& board, uint32_t hash) {
     int seen = 0;
-    for (int i = ply - 4; i >= position.irreversible_ply; i -= 2)
-        if (hash_history[i] == hash && ++seen == 2) return true;
+    for (int i = board.ply - 4; i >= board.position.irreversible_ply; i -= 2)
+        if (board.hash_history[i] == hash && ++seen == 2) return true;
     return false;
 }
 
 TtEntry& table_slot(uint32_t hash) { return slot_table[(hash >> 16) % SLOT_COUNT].tt; }
 
-// The entry of the current position, whose hash is hash: from the sized
+// The entry of the board's position, whose hash is hash: from the sized
 // table when it is on, else from its slot, whose check must match.
-bool probe_table(uint32_t hash, TableHit& hit) {
-    if (sized_table_on) return probe_sized_table(kept_wide_hash(), hit);
+bool probe_table(const SizedTable& table, const Board& board, uint32_t hash, TableHit& hit) {
+    if (table.on) return table.probe(board.kept_wide_hash(), hit);
     const TtEntry& slot = table_slot(hash);
     if (slot.check != uint16_t(hash)) return false;
     hit = {slot.move, slot.score, slot.depth, slot.bound};
@@ -36,9 +34,9 @@ bool probe_table(uint32_t hash, TableHit& hit) {
 
 // Always replaces in the slot table; the sized table keeps the deep and
 // recent entries.
-void store_table(uint32_t hash, Move move, int score, int depth, int bound) {
-    if (sized_table_on) {
-        store_sized_table(kept_wide_hash(), move, score, depth, bound);
+void store_table(SizedTable& table, const Board& board, uint32_t hash, Move move, int score, int depth, int bound) {
+    if (table.on) {
+        table.store(board.kept_wide_hash(), move, score, depth, bound);
         return;
     }
     TtEntry& slot = table_slot(hash);
@@ -49,25 +47,25 @@ void store_table(uint32_t hash, Move move, int score, int depth, int bound) {
     slot.bound = int8_t(bound);
 }
 
-// Asks for the entry of the node searched next, the current position, so
+// Asks for the entry of the node searched next, the board's position, so
 // that it has reached the cache by the time that node reads it.
-void prefetch_entry() {
-    if (sized_table_on)
-        __builtin_prefetch(sized_bucket(kept_wide_hash()));
+void prefetch_entry(const SizedTable& table, const Board& board) {
+    if (table.on)
+        __builtin_prefetch(table.bucket_of(board.kept_wide_hash()));
     else
-        __builtin_prefetch(&table_slot(kept_position_hash()));
+        __builtin_prefetch(&table_slot(board.kept_position_hash()));
 }
 
-void reward_history(Move best_move, int depth) {
-    uint16_t& counter = history_table[best_move & PLAIN_INDEX_MASK];
+void reward_history(MoveStack& moves, Move best_move, int depth) {
+    uint16_t& counter = moves.history_table[best_move & PLAIN_INDEX_MASK];
     counter = uint16_t(counter + depth * depth);
     if (counter > HISTORY_LIMIT)
-        for (uint16_t& entry : history_table) entry >>= HISTORY_SHIFT;
+        for (uint16_t& entry : moves.history_table) entry >>= HISTORY_SHIFT;
 }
 
 }  // namespace
 
-void take_line(int d, Move move) {
+void SearchThread::take_line(int d, Move move) {
     Variation& line = variation[d];
     const Variation& child = variation[d + 1];
     line.moves[0] = move;
@@ -76,28 +74,28 @@ void take_line(int d, Move move) {
     line.length = length + 1;
 }
 
-int alpha_beta(int depth, int alpha, int beta) {
+int SearchThread::alpha_beta(int depth, int alpha, int beta) {
     // Far below the root, or with no room for another list, the node is a leaf.
-    if (ply - root_ply >= ALPHA_BETA_PLY_LIMIT || move_stack_room() < MAX_MOVES_PER_LIST)
+    if (board.ply - root_ply >= ALPHA_BETA_PLY_LIMIT || moves.move_stack_room() < MAX_MOVES_PER_LIST)
         return quiescence(alpha, beta);
 
     const int a0 = alpha, b0 = beta;
     const bool open_window = a0 < b0 - 1;
     nodes++;
     if ((nodes & poll_mask) == 0) poll_search();
-    const int d = ply - root_ply;
+    const int d = board.ply - root_ply;
     if (d > sel_depth) sel_depth = d;
 
-    const uint32_t hash = kept_position_hash();
-    hash_history[ply] = hash;
-    if (is_repetition(hash)) return 0;
+    const uint32_t hash = board.kept_position_hash();
+    board.hash_history[board.ply] = hash;
+    if (is_repetition(board, hash)) return 0;
 
     // An entry of enough depth narrows the window; any matching entry names
     // the move to try first.
     TableHit hit;
     bool has_hash_move = false;
     Move hash_move = NO_MOVE;
-    if (probe_table(hash, hit)) {
+    if (probe_table(*table, board, hash, hit)) {
         if (hit.depth >= depth) {
             const int s = hit.score;
             if (hit.bound <= 0) beta = std::min(beta, s);
@@ -110,32 +108,32 @@ int alpha_beta(int depth, int alpha, int beta) {
 
     // The mark in the hash move's history counter keys it above every other
     // move for this one generation.
-    if (has_hash_move) history_table[hash_move] |= HASH_MOVE_MARK;
-    const bool in_check = side_in_check();
-    const int mark = move_top;
-    generate_moves(0);
-    if (has_hash_move) history_table[hash_move] &= ~HASH_MOVE_MARK;
+    if (has_hash_move) moves.history_table[hash_move] |= HASH_MOVE_MARK;
+    const bool in_check = board.side_in_check();
+    const int mark = moves.move_top;
+    generate_moves(board, moves, 0);
+    if (has_hash_move) moves.history_table[hash_move] &= ~HASH_MOVE_MARK;
 
     int best = -INFINITE_SCORE;
     Move best_move = NO_MOVE;
     const int new_depth = in_check ? depth : depth - 1;
-    const HopelessMoves hopeless = find_hopeless_moves();
-    while (move_top > mark) {
-        const Move move = take_best_move(mark);
-        if (is_hopeless(hopeless, move)) continue;
-        make_move(move);
-        if (new_depth > 0) prefetch_entry();
-        if (!compute_attacks_if_legal()) {
-            unmake_move();
+    const HopelessMoves hopeless = board.find_hopeless_moves();
+    while (moves.move_top > mark) {
+        const Move move = moves.take_best_move(mark);
+        if (board.is_hopeless(hopeless, move)) continue;
+        board.make_move(move);
+        if (new_depth > 0) prefetch_entry(*table, board);
+        if (!board.compute_attacks_if_legal()) {
+            board.unmake_move();
             continue;
         }
         variation[d + 1].length = 0;
         int v = new_depth > 0 ? -alpha_beta(new_depth, -beta, -alpha) : -quiescence(-beta, -alpha);
         if (v < -MATE_BOUND) v++;
-        unmake_move();
+        board.unmake_move();
         // A stopped search keeps nothing of this node.
         if (search_unwinding) {
-            move_top = mark;
+            moves.move_top = mark;
             return 0;
         }
         if (v > best) {
@@ -145,7 +143,7 @@ int alpha_beta(int depth, int alpha, int beta) {
                 alpha = v;
                 if (open_window) take_line(d, move);
                 if (v >= beta) {
-                    move_top = mark;
+                    moves.move_top = mark;
                     break;
                 }
             }
@@ -153,9 +151,9 @@ int alpha_beta(int depth, int alpha, int beta) {
     }
     if (best == -INFINITE_SCORE) best = in_check ? -MATE_SCORE : 0;
 
-    reward_history(best_move, depth);
+    reward_history(moves, best_move, depth);
 
     // The bound comes from the window of the call.
-    store_table(hash, best_move, best, depth, (a0 < best) - (best < b0));
+    store_table(*table, board, hash, best_move, best, depth, (a0 < best) - (best < b0));
     return best;
 }

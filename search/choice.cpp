@@ -45,17 +45,17 @@ Move choose_root_move(const ScoredMove* scored, int count, int lines, int margin
     return best[0].move;
 }
 
-Move find_mate_in_one() {
-    const int base = move_top;
-    generate_moves(0);
+Move find_mate_in_one(Board& board, MoveStack& moves) {
+    const int base = moves.move_top;
+    generate_moves(board, moves, 0);
     Move mate = NO_MOVE;
-    for (int i = base; i < move_top && mate == NO_MOVE; i++) {
-        const Move move = move_stack[i].move;
-        make_move(move);
-        compute_attacks();
-        if (!mover_in_check() && side_in_check() && !has_legal_move()) mate = move;
-        unmake_move();
+    for (int i = base; i < moves.move_top && mate == NO_MOVE; i++) {
+        const Move move = moves.move_stack[i].move;
+        board.make_move(move);
+        board.compute_attacks();
+        if (!board.mover_in_check() && board.side_in_check() && !has_legal_move(board, moves)) mate = move;
+        board.unmake_move();
     }
-    move_top = base;
+    moves.move_top = base;
     return mate;
 }

@@ -102,13 +102,6 @@ inline __m128i rook_bonuses(uint64_t own, uint64_t enemy) {
     return _mm_add_epi16(_mm_and_si128(half_open, bonus), _mm_and_si128(open, bonus));
 }
 
-// The file terms read nothing but the pawns per file and the rooks of both
-// sides.
-struct FileInputs {
-    uint64_t white_pawns, black_pawns;  // per file, file a in the lowest byte
-    Bitboard white_rooks, black_rooks;
-};
-
 // The pawn and rook terms of all files at once: every pawn of a file pays
 // the same, and every rook gains the same. A file's total stays far inside
 // 16 bits (8 pawns of at most 60, or rooks of at most 20).
@@ -126,48 +119,47 @@ int file_terms(const FileInputs& in) {
     return _mm_cvtsi128_si32(_mm_add_epi32(halves, _mm_srli_epi64(halves, 32)));
 }
 
-// The pawns and rooks change in few moves: the terms of the last
-// evaluation are kept with what they were computed from, and used again
-// while that stays the same. No pawns and no rooks give 0.
-thread_local FileInputs file_inputs;
-thread_local int kept_file_terms;
-
 #ifdef OSTREL_CHECK_STATE
-int file_terms_of_board() {
-    FileInputs board = {};
+int file_terms_of_board(const Board& board) {
+    FileInputs found = {};
     for (int s = 0; s < 64; s++) {
-        const int piece = position.board[s];
+        const int piece = board.position.board[s];
         const int shift = 8 * file_of(s);
-        if (piece == WHITE_PAWN) board.white_pawns += uint64_t(1) << shift;
-        if (piece == BLACK_PAWN) board.black_pawns += uint64_t(1) << shift;
-        if (piece == WHITE_ROOK) board.white_rooks |= Bitboard(1) << s;
-        if (piece == BLACK_ROOK) board.black_rooks |= Bitboard(1) << s;
+        if (piece == WHITE_PAWN) found.white_pawns += uint64_t(1) << shift;
+        if (piece == BLACK_PAWN) found.black_pawns += uint64_t(1) << shift;
+        if (piece == WHITE_ROOK) found.white_rooks |= Bitboard(1) << s;
+        if (piece == BLACK_ROOK) found.black_rooks |= Bitboard(1) << s;
     }
-    return file_terms(board);
+    return file_terms(found);
 }
 #endif
 
-int kept_file_terms_of_board() {
-    const BitboardPair pawns = count_by_file(piece_sets.of[WHITE_PAWN]);
-    const BitboardPair rooks = piece_sets.of[WHITE_ROOK];
+// The pawns and rooks change in few moves: the thread keeps the terms of
+// its last evaluation with what they were computed from.
+int kept_file_terms_of_board(SearchThread& thread) {
+    const PieceSets& sets = thread.board.piece_sets;
+    const BitboardPair pawns = count_by_file(sets.of[WHITE_PAWN]);
+    const BitboardPair rooks = sets.of[WHITE_ROOK];
     const FileInputs now = {pawns[0], pawns[1], rooks[0], rooks[1]};
-    if (now.white_pawns != file_inputs.white_pawns || now.black_pawns != file_inputs.black_pawns ||
-        now.white_rooks != file_inputs.white_rooks || now.black_rooks != file_inputs.black_rooks) {
-        file_inputs = now;
-        kept_file_terms = file_terms(now);
+    FileInputs& kept = thread.file_inputs;
+    if (now.white_pawns != kept.white_pawns || now.black_pawns != kept.black_pawns ||
+        now.white_rooks != kept.white_rooks || now.black_rooks != kept.black_rooks) {
+        kept = now;
+        thread.kept_file_terms = file_terms(now);
     }
 #ifdef OSTREL_CHECK_STATE
-    if (kept_file_terms != file_terms_of_board()) report_broken_state("the kept file terms differ from a full computation");
+    if (thread.kept_file_terms != file_terms_of_board(thread.board))
+        report_broken_state("the kept file terms differ from a full computation");
 #endif
-    return kept_file_terms;
+    return thread.kept_file_terms;
 }
 
 }  // namespace
 
-int evaluate() {
-    int score = square_sum;
-    score += kept_file_terms_of_board();
-    score += board_control(white_maps, black_maps);
-    const uint32_t noise = (kept_position_hash() ^ uint32_t(random_state)) % NOISE_RANGE;
+int SearchThread::evaluate() {
+    int score = board.square_sum;
+    score += kept_file_terms_of_board(*this);
+    score += board_control(board.white_maps, board.black_maps);
+    const uint32_t noise = (board.kept_position_hash() ^ uint32_t(random_state)) % NOISE_RANGE;
     return score + int(noise) - NOISE_RANGE / 2;
 }

@@ -12,12 +12,9 @@
 #include "search/search.h"
 #include "search/sized_table.h"
 
-thread_local uint32_t nodes;
-thread_local int root_ply;
-
 int64_t wall_clock_ms() {
     using namespace std::chrono;
-    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+    return duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count();
 }
 
 int64_t (*search_clock)() = wall_clock_ms;
@@ -51,10 +48,10 @@ namespace {
 
 // The score of one root move, searched with quiescence in the first
 // iteration and alpha-beta after it.
-int search_root_move(int depth, int alpha, int beta) {
-    variation[1].length = 0;
-    if (depth - 1 > 0) return -alpha_beta(depth - 1, -beta, -alpha);
-    return -quiescence(-beta, -alpha);
+int search_root_move(SearchThread& thread, int depth, int alpha, int beta) {
+    thread.variation[1].length = 0;
+    if (depth - 1 > 0) return -thread.alpha_beta(depth - 1, -beta, -alpha);
+    return -thread.quiescence(-beta, -alpha);
 }
 
 // The node counts of the completed iterations, newest first, that the
@@ -64,7 +61,7 @@ struct IterationSizes {
     int count = 0;
     uint32_t mark = 0;  // nodes when the last completed iteration ended
 
-    void add_iteration() {
+    void add_iteration(uint32_t nodes) {
         std::copy_backward(size, size + PREDICTED_SIZES - 1, size + PREDICTED_SIZES);
         size[0] = nodes - mark;
         mark = nodes;
@@ -76,17 +73,19 @@ struct IterationSizes {
 // passed, a stop was asked for, or there is a next iteration and it would
 // probably end past the budget. elapsed_ms counts from the search's start,
 // used_ms from the origin of the limits.
-bool deepening_ends(const SearchLimits& limits, int64_t now, int64_t deadline, int64_t elapsed_ms, int64_t used_ms,
-                    const IterationSizes& sizes, bool last) {
-    if (now >= deadline || search_stop != SEARCH_GOES_ON) return true;
+bool deepening_ends(const SearchThread& thread, int64_t now, int64_t elapsed_ms, const IterationSizes& sizes,
+                    bool last) {
+    if (now >= thread.active_deadline || thread.search_stop != SEARCH_GOES_ON) return true;
     if (last) return false;
-    return iteration_would_overrun(limits, used_ms, predict_iteration_ms(sizes.size, sizes.count, nodes, elapsed_ms));
+    const int64_t used_ms = now - thread.active_origin;
+    return iteration_would_overrun(thread.active_limits, used_ms,
+                                   predict_iteration_ms(sizes.size, sizes.count, thread.nodes, elapsed_ms));
 }
 
 uint32_t add_nodes(uint32_t a, uint32_t b) { return a > UINT32_MAX - b ? UINT32_MAX : a + b; }
 
-// This thread's nodes and the helpers' so far.
-uint32_t all_nodes() { return add_nodes(nodes, helper_node_count()); }
+// The thread's nodes and the helpers' so far.
+uint32_t all_nodes(const SearchThread& thread) { return add_nodes(thread.nodes, helper_node_count()); }
 
 // A mate in n moves is 2n - 1 plies deep. An iteration of depth plies has
 // searched every line to that depth, so once it reaches the mate no
@@ -96,28 +95,26 @@ bool proves_shortest_mate(int score, int depth) {
     return score > MATE_BOUND && 2 * mate_in_moves(score) - 1 <= depth;
 }
 
-// The lines of the iteration under way, in the order their passes ran;
-// best first once the iteration is complete.
-thread_local SearchLine search_lines[MULTI_PV_LIMIT];
-
 // Drops from the root list every move that is not among the chosen ones.
-void keep_chosen_moves(const SearchLimits& limits) {
+void keep_chosen_moves(MoveStack& moves, const SearchLimits& limits) {
     const int count = std::clamp(limits.chosen_count, 0, CHOSEN_MOVES_LIMIT);
-    for (int i = 0; i < move_top;) {
-        if (std::find(limits.chosen, limits.chosen + count, move_stack[i].move) != limits.chosen + count)
+    for (int i = 0; i < moves.move_top;) {
+        if (std::find(limits.chosen, limits.chosen + count, moves.move_stack[i].move) != limits.chosen + count)
             i++;
         else
-            move_stack[i] = move_stack[--move_top];
+            moves.move_stack[i] = moves.move_stack[--moves.move_top];
     }
 }
 
 // The root moves the passes before line's search in one iteration: line
 // k's pass searches the moves from k on.
-int moves_before_pass(int line) { return line * move_top - line * (line - 1) / 2; }
+int moves_before_pass(int line, int root_moves) { return line * root_moves - line * (line - 1) / 2; }
 
 // Puts the completed lines in order of score, best first, and the root
 // list's first entries with them, so that line k's move is entry k.
-void sort_lines(int count) {
+void sort_lines(SearchThread& thread, int count) {
+    SearchLine* const search_lines = thread.search_lines;
+    MoveEntry* const move_stack = thread.moves.move_stack;
     for (int k = 1; k < count; k++)
         for (int j = k; j > 0 && search_lines[j].score > search_lines[j - 1].score; j--) {
             std::swap(search_lines[j], search_lines[j - 1]);
@@ -130,26 +127,12 @@ bool finds_asked_mate(const SearchLimits& limits, int score) {
     return limits.mate > 0 && score > MATE_BOUND && mate_in_moves(score) <= limits.mate;
 }
 
-// The time limits of the search under way: those it was given, or while a
-// ponder search waits for its hit none; ponder_hit sets them anew. Each
-// thread has its own: only the main thread ponders and is hit.
-thread_local SearchLimits active_limits;
-thread_local int64_t active_origin;    // search_clock reading the active limits count from
-thread_local int64_t active_deadline;  // active_origin + the active budget
-thread_local bool waiting_for_hit;     // a ponder search runs and has not been hit
-
-void set_active_limits(const SearchLimits& limits, int64_t origin) {
-    active_limits = limits;
-    active_origin = origin;
-    active_deadline = origin + limits.budget_ms;
-}
-
 // The move a weaker player plays after the search: a mate in one, else a
 // choice among the lines of the last completed iteration, unless the
 // search stopped inside an iteration that had found a better move than
 // theirs. count lines, best first; mate_found tells a mate in one.
-Move weaker_choice(const SearchLimits& limits, const ScoredMove* lines, int count, Move searched, bool& mate_found) {
-    const Move mate = find_mate_in_one();
+Move weaker_choice(SearchThread& thread, const SearchLimits& limits, const ScoredMove* lines, int count, Move searched, bool& mate_found) {
+    const Move mate = find_mate_in_one(thread.board, thread.moves);
     mate_found = mate != NO_MOVE;
     if (mate_found) return mate;
     if (count == 0 || lines[0].move != searched) return searched;
@@ -158,9 +141,17 @@ Move weaker_choice(const SearchLimits& limits, const ScoredMove* lines, int coun
 
 }  // namespace
 
-bool ponder_pending() { return waiting_for_hit; }
+void SearchThread::set_active_limits(const SearchLimits& limits, int64_t origin) {
+    active_limits = limits;
+    active_origin = origin;
+    active_deadline = origin + limits.budget_ms;
+}
 
-void ponder_hit(const SearchLimits& limits) {
+bool ponder_pending() { return main_search_thread().waiting_for_hit; }
+
+void ponder_hit(const SearchLimits& limits) { main_search_thread().ponder_hit(limits); }
+
+void SearchThread::ponder_hit(const SearchLimits& limits) {
     if (!waiting_for_hit) return;
     waiting_for_hit = false;
     SearchLimits timed = active_limits;
@@ -174,12 +165,25 @@ void ponder_hit(const SearchLimits& limits) {
     set_hard_limit(timed.hard_ms, origin);
 }
 
-SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
-    SearchResult result;
+SearchResult run_search(const Board& root, uint16_t* history, const SearchLimits& limits, const SearchHooks& hooks) {
+    SearchThread& main = main_search_thread();
+    main.board = root;
+    std::copy(history, history + HISTORY_SIZE, main.moves.history_table);
+    const SearchResult result = main.search(limits, hooks);
+    std::copy(main.moves.history_table, main.moves.history_table + HISTORY_SIZE, history);
+    return result;
+}
+
+void SearchThread::start_at_root() {
     nodes = 0;
     sel_depth = 0;
-    root_ply = ply;
-    build_piece_square_tables();
+    root_ply = board.ply;
+    build_piece_square_tables(board);
+}
+
+SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks& hooks) {
+    SearchResult result;
+    start_at_root();
     const int64_t start = search_clock();
     const int64_t origin = limits.origin_ms != NO_TIME_ORIGIN ? limits.origin_ms : start;
     SearchLimits given = limits;
@@ -192,12 +196,12 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     waiting_for_hit = limits.ponder;
     start_stop_state(given, origin, hooks.poll);
 
-    move_top = 0;
-    generate_moves(0);
-    if (limits.only_chosen) keep_chosen_moves(limits);
-    sort_moves(0, move_top);
+    moves.move_top = 0;
+    generate_moves(board, moves, 0);
+    if (limits.only_chosen) keep_chosen_moves(moves, limits);
+    moves.sort_moves(0, moves.move_top);
     if (limits.depth < 1) {
-        move_top = 0;
+        moves.move_top = 0;
         waiting_for_hit = false;
         return result;
     }
@@ -205,17 +209,18 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
     if (limits.mate > 0) max_depth = std::min(max_depth, mate_search_depth(limits.mate));
     const int lines = std::clamp(limits.lines, 1, MULTI_PV_LIMIT);
     // With several lines, the lines the root list has moves for.
-    const auto line_count = [&] { return lines > 1 ? std::min(lines, move_top) : 0; };
+    const auto line_count = [&] { return lines > 1 ? std::min(lines, moves.move_top) : 0; };
     // The lines reported: fewer when a weaker player's choice asked for
     // more lines than the front end shows.
     const int shown = limits.shown_lines > 0 ? std::min(limits.shown_lines, lines) : lines;
-    const auto shown_count = [&] { return shown > 1 ? std::min(shown, move_top) : 0; };
+    const auto shown_count = [&] { return shown > 1 ? std::min(shown, moves.move_top) : 0; };
     // A weaker player's choice: the lines of the last completed iteration.
     const bool choosing = limits.choice_margin > 0;
     ScoredMove chosen_lines[CHOICE_LIMIT];
     int chosen_line_count = 0;
-    if (sized_table_on && !helper_thread) new_table_generation();
-    start_helpers(max_depth);
+    const bool main_thread = helper_index == 0;
+    if (table->on && main_thread) table->generation++;
+    if (main_thread) start_helpers(*this, max_depth);
     // The root's line is the best move's: it stands until a better one.
     Variation& root_line = variation[0];
     root_line.length = 0;
@@ -224,7 +229,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         result.pv = root_line;
         reported_move = result.move;
         if (hooks.iteration != nullptr)
-            hooks.iteration({depth, score, elapsed, all_nodes(), result.move, result.pv, last, sel_depth, search_lines,
+            hooks.iteration({depth, score, elapsed, all_nodes(*this), result.move, result.pv, last, sel_depth, search_lines,
                              shown_count()});
     };
 
@@ -239,7 +244,7 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         // of the better lines have not taken; line 0's is the search for
         // the best move.
         int line = 0;
-        for (; line < lines && line < move_top; line++) {
+        for (; line < lines && line < moves.move_top; line++) {
             const int first = line;
             int pass_score = INT_MIN;
             int& best_score = first == 0 ? iteration_score : pass_score;
@@ -247,22 +252,23 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
                 alpha = -INFINITE_SCORE;
                 beta = INFINITE_SCORE;
             }
-            for (int i = first; i < move_top;) {
-                MoveEntry& entry = move_stack[i];
-                make_move(entry.move);
-                compute_attacks();
-                if (mover_in_check()) {
-                    unmake_move();
-                    entry = move_stack[--move_top];  // dropped for good
+            for (int i = first; i < moves.move_top;) {
+                MoveEntry& entry = moves.move_stack[i];
+                board.make_move(entry.move);
+                board.compute_attacks();
+                if (board.mover_in_check()) {
+                    board.unmake_move();
+                    entry = moves.move_stack[--moves.move_top];  // dropped for good
                     continue;
                 }
-                hash_history[ply] = position_hash();
-                note_root_progress(depth, moves_before_pass(first) + i - first,
-                                   moves_before_pass(lines > 1 ? std::min(lines, move_top) : 1));
+                board.hash_history[board.ply] = board.position_hash();
+                const int root_moves = moves.move_top;
+                note_root_progress(depth, moves_before_pass(first, root_moves) + i - first,
+                                   moves_before_pass(lines > 1 ? std::min(lines, root_moves) : 1, root_moves));
                 if (hooks.root_move != nullptr)
-                    hooks.root_move({depth, entry.move, i - first + 1, last_clock_reading_ms()});
-                const int score = search_root_move(depth, alpha, beta);
-                unmake_move();
+                    hooks.root_move({depth, entry.move, i - first + 1, last_reading_ms - search_start_ms});
+                const int score = search_root_move(*this, depth, alpha, beta);
+                board.unmake_move();
                 if (search_unwinding) break;
 
                 // A fail high, or a fail low of the first move, is searched
@@ -282,13 +288,13 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
                     if (first == 0) result.move = entry.move;
                     alpha = score;
                     beta = score + 1;
-                    std::swap(entry, move_stack[first]);
-                    take_line(0, move_stack[first].move);
+                    std::swap(entry, moves.move_stack[first]);
+                    take_line(0, moves.move_stack[first].move);
                 }
                 i++;
             }
             if (search_unwinding) break;
-            if (lines > 1) search_lines[first] = {move_stack[first].move, best_score, root_line};
+            if (lines > 1) search_lines[first] = {moves.move_stack[first].move, best_score, root_line};
         }
 
         // Left inside the iteration: the move is the last completed
@@ -300,8 +306,8 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         if (search_unwinding) {
             if (iteration_score == INT_MIN) iteration_score = completed_score;
             if (line > 0) root_line = search_lines[0].pv;
-            if (result.move == NO_MOVE && move_top > 0) {
-                result.move = move_stack[0].move;
+            if (result.move == NO_MOVE && moves.move_top > 0) {
+                result.move = moves.move_stack[0].move;
                 iteration_score = 0;
             }
             result.end = search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;
@@ -311,8 +317,8 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
                 report(depth, iteration_score, search_clock() - start, true);
             break;
         }
-        if (lines > 1 && move_top > 0) {
-            sort_lines(line_count());
+        if (lines > 1 && moves.move_top > 0) {
+            sort_lines(*this, line_count());
             result.move = search_lines[0].move;
             iteration_score = search_lines[0].score;
             root_line = search_lines[0].pv;
@@ -327,10 +333,10 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         allow_stop_for_nodes();
 
         // A search held to one chosen move goes on deepening it.
-        if (move_top == 0 || (move_top == 1 && !limits.only_chosen)) {
+        if (moves.move_top == 0 || (moves.move_top == 1 && !limits.only_chosen)) {
             // An analysis shows the only move; a game just plays it.
-            if (limits.analysis && move_top == 1) report(depth, iteration_score, search_clock() - start, false);
-            result.end = move_top == 1 ? END_ONLY_MOVE : END_NO_MOVE;
+            if (limits.analysis && moves.move_top == 1) report(depth, iteration_score, search_clock() - start, false);
+            result.end = moves.move_top == 1 ? END_ONLY_MOVE : END_NO_MOVE;
             break;
         }
 
@@ -341,10 +347,10 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
             break;
         }
 
-        sizes.add_iteration();
+        sizes.add_iteration(nodes);
         const int64_t now = search_clock();
         const int64_t elapsed = now - start;
-        if (deepening_ends(active_limits, now, active_deadline, elapsed, now - active_origin, sizes, depth == max_depth)) {
+        if (deepening_ends(*this, now, elapsed, sizes, depth == max_depth)) {
             report(depth, iteration_score, elapsed, true);
             result.end = search_stop == SEARCH_GOES_ON ? (depth == max_depth ? END_DEPTH : END_TIME)
                          : search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;
@@ -354,23 +360,23 @@ SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks) {
         if (depth == max_depth) result.end = END_DEPTH;
         report(depth, iteration_score, elapsed, false);
 
-        sort_moves(lines > 1 ? std::min(lines, move_top) : 1, move_top);
+        moves.sort_moves(lines > 1 ? std::min(lines, moves.move_top) : 1, moves.move_top);
         alpha = iteration_score - ASPIRATION_WINDOW;
         beta = iteration_score + ASPIRATION_WINDOW;
     }
-    move_top = 0;
+    moves.move_top = 0;
     waiting_for_hit = false;
     result.pv = root_line;
     bool mated_in_one = false;
     if (choosing && result.end != END_ABANDONED && result.move != NO_MOVE) {
-        const Move chosen = weaker_choice(limits, chosen_lines, chosen_line_count, result.move, mated_in_one);
+        const Move chosen = weaker_choice(*this, limits, chosen_lines, chosen_line_count, result.move, mated_in_one);
         if (chosen != result.move) {
             result.move = chosen;
             result.pv.moves[0] = chosen;
             result.pv.length = 1;
         }
     }
-    result.nodes = add_nodes(nodes, stop_helpers());
+    result.nodes = main_thread ? add_nodes(nodes, stop_helpers()) : nodes;
     result.elapsed_ms = search_clock() - start;
     if (result.end == END_ABANDONED)
         result.move = NO_MOVE;

@@ -1,6 +1,13 @@
 // The search: evaluation tables, static evaluation and quiescence,
 // alpha-beta with a transposition table, and the iterative-deepening root.
 //
+// Every search thread has one SearchThread value: its Board, its move stack
+// with the history counters, its node count, its variations and its stop
+// state. The search functions are its members and touch nothing of another
+// thread's. The pool (search/threads.cpp) owns the values, the main
+// thread's and the helpers', allocated when the number of threads is set
+// and never while a search runs.
+//
 // Scores are signed, from the side to move's point of view. Windows are
 // bounded by -32,000 and +32,000; a mated side scores -30,000 and a draw 0.
 // Scores below -29,000 are mate scores and move one step toward zero every
@@ -18,6 +25,7 @@
 #include <cstdint>
 
 #include "moves/move.h"
+#include "search/sized_table.h"
 #include "search/slot.h"
 
 constexpr int INFINITE_SCORE = 32000;  // bound of every window
@@ -35,8 +43,8 @@ inline int mate_in_moves(int score) {
 }
 
 // ---------------------------------------------------------------------------
-// Running a search. A front end fills one SearchLimits, calls run_search and
-// reads one SearchResult; in between the search reports every completed
+// Running a search. A front end fills one SearchLimits, calls run_search
+// with the game's Board and reads one SearchResult; in between the search reports every completed
 // iteration through SearchHooks::iteration and lets SearchHooks::poll read
 // input. The search itself prints nothing.
 
@@ -127,8 +135,8 @@ constexpr int CHOICE_LOSING = 300;
 // ones: (margin + 1 - loss) squared, loss being what it scores below the
 // best.
 Move choose_root_move(const ScoredMove* scored, int count, int lines, int margin, uint32_t random);
-// A move of the current position that mates at once, or NO_MOVE.
-Move find_mate_in_one();
+// A move of the board's position that mates at once, or NO_MOVE.
+Move find_mate_in_one(Board& board, MoveStack& moves);
 
 // The variation of an iteration, root move first: the line the search
 // found, each move legal in the position it is played from. No line is
@@ -172,8 +180,8 @@ struct SearchResult {
 };
 
 // One completed iteration. pv is its variation, best_move first. last: the
-// search ends after this iteration, on its deadline or a stop. The root
-// position is current while the hook runs. With several lines asked for,
+// search ends after this iteration, on its deadline or a stop. The search
+// runs on its own copy of the root Board; the caller's stays as it was. With several lines asked for,
 // lines[0..line_count-1] are they, best first (lines[0] is best_move's);
 // else line_count is 0 and the fields above are the one line.
 struct Iteration {
@@ -211,9 +219,11 @@ struct SearchHooks {
     void (*root_move)(const RootMoveReport& report) = nullptr;
 };
 
-// Iterative deepening within the limits, from the current position, which
-// it leaves as it found it.
-SearchResult run_search(const SearchLimits& limits, const SearchHooks& hooks);
+// Iterative deepening within the limits on the main search thread, from a
+// copy of root. history holds the HISTORY_SIZE counters the caller keeps
+// from search to search: the search orders its moves by them and leaves
+// its own in them.
+SearchResult run_search(const Board& root, uint16_t* history, const SearchLimits& limits, const SearchHooks& hooks);
 
 // The ponder search under way has been told its move is the one played: from
 // now on it runs under the budget, hard limit, least time and
@@ -234,14 +244,16 @@ bool ponder_pending();
 // SearchStatus and SearchResult counts the nodes of all threads.
 constexpr int MAX_SEARCH_THREADS = 256;
 // Joins the old helpers and starts count - 1 new ones (count clamped to
-// 1..MAX_SEARCH_THREADS); never called during a search.
+// 1..MAX_SEARCH_THREADS), each with a SearchThread value of its own; never
+// called during a search.
 void set_search_threads(int count);
 int search_threads();
-// Set in the helper threads, whose run_search starts no helpers of its own.
-extern thread_local bool helper_thread;
-// The helpers copy the current position, its game history and the history
-// table, and search it to depth.
-void start_helpers(int depth);
+struct SearchThread;
+// The main thread's value, which run_search searches on.
+SearchThread& main_search_thread();
+// The helpers copy main's Board and history counters, and search the
+// position to depth.
+void start_helpers(const SearchThread& main, int depth);
 // Stops the helpers, waits until each has left its search, and returns
 // their nodes.
 uint32_t stop_helpers();
@@ -259,8 +271,6 @@ uint32_t helper_node_count();
 // STOP_AND_ABANDON plays nothing.
 constexpr uint32_t POLL_NODES = 4096;  // a power of two
 constexpr uint32_t FINE_POLL_NODES = 64;  // a power of two, under fine_node_limit
-// Nodes between polls, less one: POLL_NODES - 1 or FINE_POLL_NODES - 1.
-extern thread_local uint32_t poll_mask;
 // The first iteration, which a search to depth 1 or under a node limit
 // always completes, is bounded in nodes: once the search has this many,
 // quiescence stands pat for the rest of that iteration. Ordinary positions finish it far below (Kiwipete in 75,709
@@ -268,13 +278,13 @@ extern thread_local uint32_t poll_mask;
 // defended queen and be taken back, it would otherwise run for hours.
 constexpr uint32_t FIRST_ITERATION_NODES = 131072;
 enum SearchStop { SEARCH_GOES_ON, STOP_AND_PLAY, STOP_AND_ABANDON };
-// A SearchStop; run_search clears it at its start. Written by request_stop.
-extern thread_local int search_stop;
-// Asks the search under way to stop: STOP_AND_PLAY unless a stop is already
-// asked for, STOP_AND_ABANDON always.
+// Asks the main thread's search under way to stop (SearchThread::request_stop).
 void request_stop(int how);
+// The SearchStop of the main thread's search; run_search clears it at its
+// start.
+int search_stop_asked();
 
-// The limits' time at the search's last reading of the clock.
+// The limits' time at the main thread's last reading of the clock.
 int64_t last_clock_reading_ms();
 
 // What the root searches now, for status lines.
@@ -288,9 +298,11 @@ struct SearchStatus {
     int move;
     int moves;
 };
+// The main thread's search, with the helpers' nodes.
 SearchStatus search_status();
 
-// Milliseconds of the wall clock.
+// Milliseconds of a monotonic clock, which a change of the system's time
+// does not move; only differences of its readings mean anything.
 int64_t wall_clock_ms();
 // The clock every limit of the search is measured on: wall_clock_ms, or a
 // test's own clock.
@@ -302,50 +314,112 @@ extern int64_t (*search_clock)();
 // row 0 (EMPTY) stays zero. It is the position's square_values under the
 // evaluation's name, so that make_move keeps its sum over the board
 // (square_sum, which evaluate starts from) with no call into the search.
-// Each search thread has its own; the address of a thread_local table is
-// not a constant, so the name is a function, read in the calling thread.
-inline auto& piece_square() { return square_values; }
-// Rebuilds piece_square from the current position, variant and ply, and
-// takes the kept sum and keys afresh (refresh_board_state).
-void build_piece_square_tables();
-
-// Static evaluation from White's point of view. The maps of compute_attacks
-// or compute_attacks_if_legal must describe the current position.
-int evaluate();
+// Each Board has its own.
+inline auto& piece_square(Board& board) { return board.square_values; }
+// Rebuilds the board's piece_square from its position, the variant and its
+// ply, and takes the kept sum and keys afresh (refresh_board_state).
+void build_piece_square_tables(Board& board);
 
 // ---------------------------------------------------------------------------
-// The tree below the root, and the state of the search under way.
-extern thread_local uint32_t nodes;  // alpha-beta and quiescence nodes of this search
-extern thread_local int root_ply;    // ply at the root of the search
-extern thread_local int sel_depth;   // the deepest ply below the root this search has reached
-// The variations, collected as the scores come back up the tree:
-// variation[d] is the line of the open-window node d plies below the root,
-// from its best move on. A node empties its child's line before it searches
-// a move and takes the child's line behind the move when the move raises
-// alpha, so every line is one that was searched, move by move.
-extern thread_local Variation variation[VARIATION_LIMIT + 1];
-// The line of node d becomes move, then the line its child left.
-void take_line(int d, Move move);
+// The state of one search thread.
 
-// Stand pat, then captures (and promotions and castling) until quiet.
-int quiescence(int alpha, int beta);
-// Fail-soft alpha-beta to depth (1 or more) in the window (alpha, beta).
-int alpha_beta(int depth, int alpha, int beta);
-// Set by the poll when every node must return at once.
-extern thread_local bool search_unwinding;
-// The first iteration is under way (allow_stop_for_nodes ends it).
-extern thread_local bool first_iteration;
-// The poll, called every POLL_NODES nodes: reads the clock against the hard
-// limit and the nodes against the node limit, and calls the poll hook.
-void poll_search();
-// Starts the stop state of a search whose limits count from origin_ms.
-void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll)());
-// The hard limit is hard_ms from origin_ms from now on (a ponder hit).
-void set_hard_limit(int64_t hard_ms, int64_t origin_ms);
-// The first iteration is complete: from now on the node limit stops.
-void allow_stop_for_nodes();
-// The root's progress, for search_status.
-void note_root_progress(int depth, int move, int moves);
+// What the evaluation's pawn and rook file terms are computed from: the
+// pawns per file and the rooks of both sides.
+struct FileInputs {
+    uint64_t white_pawns, black_pawns;  // per file, file a in the lowest byte
+    uint64_t white_rooks, black_rooks;
+};
+
+struct SearchThread {
+    Board board;       // the root position, and the path the search walks
+    MoveStack moves;   // the lists of every node, with the history counters
+    uint32_t nodes = 0;    // alpha-beta and quiescence nodes of this search
+    int root_ply = 0;      // ply at the root of the search
+    int sel_depth = 0;     // the deepest ply below the root this search has reached
+    // The variations, collected as the scores come back up the tree:
+    // variation[d] is the line of the open-window node d plies below the
+    // root, from its best move on. A node empties its child's line before
+    // it searches a move and takes the child's line behind the move when
+    // the move raises alpha, so every line is one that was searched, move
+    // by move.
+    Variation variation[VARIATION_LIMIT + 1];
+    // The lines of the iteration under way, in the order their passes ran;
+    // best first once the iteration is complete.
+    SearchLine search_lines[MULTI_PV_LIMIT];
+
+    // The pawn and rook file terms of the last evaluation, kept with what
+    // they were computed from and used again while that stays the same.
+    // No pawns and no rooks give 0.
+    FileInputs file_inputs = {};
+    int kept_file_terms = 0;
+
+    // The stop state (search/stop.cpp).
+    int search_stop = SEARCH_GOES_ON;  // a SearchStop, written by request_stop
+    bool search_unwinding = false;     // set by the poll when every node must return at once
+    bool first_iteration = false;      // the first iteration is under way
+    uint32_t poll_mask = POLL_NODES - 1;  // nodes between polls, less one
+    int64_t search_start_ms = 0;   // search_clock millisecond the limits count from
+    int64_t hard_limit_ms = 0;     // the limits' hard_ms
+    uint32_t node_limit = 0;       // the limits' nodes, 0 for none
+    void (*poll_hook)() = nullptr; // the hooks' poll, nullptr for none
+    bool may_stop_for_nodes = false;  // the first iteration is complete
+    bool nodes_spent = false;         // the node limit was reached in the first iteration
+    SearchStatus root_progress = {};
+    int64_t last_reading_ms = 0;   // search_clock at its last reading by the search
+
+    // The time limits of the search under way: those it was given, or
+    // while a ponder search waits for its hit none; ponder_hit sets them
+    // anew. Only the main thread ponders and is hit.
+    SearchLimits active_limits;
+    int64_t active_origin = 0;    // search_clock reading the active limits count from
+    int64_t active_deadline = 0;  // active_origin + the active budget
+    bool waiting_for_hit = false; // a ponder search runs and has not been hit
+
+    // 0 in the main thread; 1.. in a helper, its slot in the pool. A
+    // helper's search starts no helpers and polls the pool's stop.
+    int helper_index = 0;
+    // The sized table every thread shares: the pool's.
+    SizedTable* table = &sized_table();
+
+    // Iterative deepening within the limits from board, which it leaves as
+    // it found it.
+    SearchResult search(const SearchLimits& limits, const SearchHooks& hooks);
+    // What every search does first: the counters start from 0 at the
+    // board's ply, and the evaluation's tables and the maps are built for
+    // the board's position. alpha_beta and quiescence may be called after it.
+    void start_at_root();
+    // Stand pat, then captures (and promotions and castling) until quiet.
+    int quiescence(int alpha, int beta);
+    // Fail-soft alpha-beta to depth (1 or more) in the window (alpha, beta).
+    int alpha_beta(int depth, int alpha, int beta);
+    // Static evaluation from White's point of view. The maps of
+    // compute_attacks or compute_attacks_if_legal must describe the board.
+    int evaluate();
+    // The line of node d becomes move, then the line its child left.
+    void take_line(int d, Move move);
+
+    // The poll, called every POLL_NODES nodes: reads the clock against the
+    // hard limit and the nodes against the node limit, and calls the poll
+    // hook (in a helper: reports its nodes and reads the pool's stop).
+    void poll_search();
+    // Starts the stop state of a search whose limits count from origin_ms.
+    void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll)());
+    // The hard limit is hard_ms from origin_ms from now on (a ponder hit).
+    void set_hard_limit(int64_t hard_ms, int64_t origin_ms);
+    // Asks the search under way to stop: STOP_AND_PLAY unless a stop is
+    // already asked for, STOP_AND_ABANDON always.
+    void request_stop(int how);
+    // The first iteration is complete: from now on the node limit stops.
+    void allow_stop_for_nodes();
+    // The root's progress, for search_status.
+    void note_root_progress(int depth, int move, int root_moves);
+    // The ponder search under way has been hit (ponder_hit).
+    void ponder_hit(const SearchLimits& limits);
+    void set_active_limits(const SearchLimits& limits, int64_t origin);
+};
+
+// A helper's poll: its nodes for the main thread's reports, and the stop.
+void poll_helper(SearchThread& helper);
 
 // The ordering key of a root move whose last subtree had size nodes: larger
 // trees get smaller keys. Sizes from 2,048 on are halved until below 2,048,

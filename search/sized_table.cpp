@@ -5,47 +5,40 @@
 
 #include "search/table_memory.h"
 
-bool sized_table_on;
-
 namespace {
-
-SizedBucket* buckets;   // bucket_count buckets, nullptr before any size was set
-uint64_t bucket_count;
-int megabytes_in_use;
-uint8_t generation;     // of the search under way, written between searches
 
 constexpr int BOUND_SHIFT = 40;
 constexpr int GENERATION_SHIFT = 48;
 constexpr int HASHFULL_BUCKETS = 250;  // 1,000 entries
 
 uint64_t load(const uint64_t& word) { return std::atomic_ref<const uint64_t>(word).load(std::memory_order_relaxed); }
-void store(uint64_t& word, uint64_t value) { std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed); }
+void store_word(uint64_t& word, uint64_t value) {
+    std::atomic_ref<uint64_t>(word).store(value, std::memory_order_relaxed);
+}
 
 int depth_of(uint64_t data) { return int((data >> 32) & 0xFF); }
-int age_of(uint64_t data) { return uint8_t(generation - uint8_t(data >> GENERATION_SHIFT)); }
+int age_of(uint8_t generation, uint64_t data) { return uint8_t(generation - uint8_t(data >> GENERATION_SHIFT)); }
 
-uint64_t pack(Move move, int score, int depth, int bound) {
+uint64_t pack(uint8_t generation, Move move, int score, int depth, int bound) {
     return uint64_t(uint16_t(move)) | uint64_t(uint16_t(int16_t(score))) << 16 | uint64_t(uint8_t(depth)) << 32 |
            uint64_t(bound + 1) << BOUND_SHIFT | uint64_t(generation) << GENERATION_SHIFT;
 }
 
 // What an entry is worth keeping: the depth, less AGE_WEIGHT for every
 // search since it was written; an empty entry is worth least.
-int worth(uint64_t data) {
+int worth(uint8_t generation, uint64_t data) {
     const int depth = depth_of(data);
-    return depth == 0 ? -1000 : depth - AGE_WEIGHT * age_of(data);
+    return depth == 0 ? -1000 : depth - AGE_WEIGHT * age_of(generation, data);
 }
-
-SizedBucket* bucket_of(uint64_t key) { return buckets + uint64_t((unsigned __int128)key * bucket_count >> 64); }
 
 }  // namespace
 
-bool set_table_megabytes(int64_t megabytes) {
+bool SizedTable::set_megabytes(int64_t megabytes) {
     if (megabytes < MIN_TABLE_MB) megabytes = MIN_TABLE_MB;
     if (megabytes > largest_table_mb()) megabytes = largest_table_mb();
     const uint64_t count = uint64_t(megabytes) * 1024 * 1024 / sizeof(SizedBucket);
     if (buckets != nullptr && count == bucket_count) {
-        sized_table_on = true;
+        on = true;
         return true;
     }
     void* memory = map_table_memory(count * sizeof(SizedBucket));
@@ -54,16 +47,14 @@ bool set_table_megabytes(int64_t megabytes) {
     buckets = static_cast<SizedBucket*>(memory);
     bucket_count = count;
     megabytes_in_use = int(megabytes);
-    sized_table_on = true;
+    on = true;
     generation = 0;
     // The memory is zero already; a small table is written through now.
-    if (megabytes <= RESIDENT_TABLE_MB) clear_sized_table();
+    if (megabytes <= RESIDENT_TABLE_MB) clear();
     return true;
 }
 
-int table_megabytes() { return megabytes_in_use; }
-
-void clear_sized_table() {
+void SizedTable::clear() {
     generation = 0;
     if (buckets == nullptr) return;
     const uint64_t bytes = bucket_count * sizeof(SizedBucket);
@@ -78,11 +69,7 @@ void clear_sized_table() {
     std::memset(static_cast<void*>(buckets), 0, bytes);
 }
 
-void new_table_generation() { generation++; }
-
-const SizedBucket* sized_bucket(uint64_t key) { return bucket_of(key); }
-
-bool probe_sized_table(uint64_t key, TableHit& hit) {
+bool SizedTable::probe(uint64_t key, TableHit& hit) const {
     const SizedBucket* bucket = bucket_of(key);
     for (const SizedEntry& entry : bucket->entry) {
         const uint64_t data = load(entry.data);
@@ -96,8 +83,8 @@ bool probe_sized_table(uint64_t key, TableHit& hit) {
     return false;
 }
 
-void store_sized_table(uint64_t key, Move move, int score, int depth, int bound) {
-    SizedBucket* bucket = bucket_of(key);
+void SizedTable::store(uint64_t key, Move move, int score, int depth, int bound) {
+    SizedBucket* bucket = buckets + bucket_index(key);
     SizedEntry* victim = &bucket->entry[0];
     int least = INT32_MAX;
     for (SizedEntry& entry : bucket->entry) {
@@ -109,25 +96,25 @@ void store_sized_table(uint64_t key, Move move, int score, int depth, int bound)
             victim = &entry;
             break;
         }
-        const int w = worth(data);
+        const int w = worth(generation, data);
         if (w < least) {
             least = w;
             victim = &entry;
         }
     }
-    const uint64_t data = pack(move, score, depth, bound);
-    store(victim->keyed, key ^ data);
-    store(victim->data, data);
+    const uint64_t data = pack(generation, move, score, depth, bound);
+    store_word(victim->keyed, key ^ data);
+    store_word(victim->data, data);
 }
 
-int table_hashfull() {
+int SizedTable::hashfull() const {
     if (buckets == nullptr) return 0;
     const uint64_t count = bucket_count < HASHFULL_BUCKETS ? bucket_count : HASHFULL_BUCKETS;
     int used = 0;
     for (uint64_t b = 0; b < count; b++)
         for (const SizedEntry& entry : buckets[b].entry) {
             const uint64_t data = load(entry.data);
-            if (depth_of(data) != 0 && age_of(data) == 0) used++;
+            if (depth_of(data) != 0 && age_of(generation, data) == 0) used++;
         }
     return int(used * 1000 / (count * BUCKET_ENTRIES));
 }

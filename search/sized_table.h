@@ -53,27 +53,48 @@ struct TableHit {
     int bound;  // -1 upper bound, 0 exact, +1 lower bound
 };
 
-// The search reads and writes the sized table instead of the slot table.
-extern bool sized_table_on;
+// The table, as one value: the pool of search threads (search/threads.cpp)
+// owns the one the search uses, and every thread reads and writes it.
+struct SizedTable {
+    SizedBucket* buckets = nullptr;  // bucket_count buckets, nullptr before any size was set
+    uint64_t bucket_count = 0;
+    int megabytes_in_use = 0;
+    uint8_t generation = 0;  // of the search under way, written between searches
+    // The search reads and writes this table instead of the slot table.
+    bool on = false;
 
-// Allocates a table of megabytes (clamped to MIN_TABLE_MB..largest_table_mb())
-// in place of the old one, empty, and turns sized_table_on on. False when
-// the memory cannot be had: the old table stays.
-bool set_table_megabytes(int64_t megabytes);
+    // Allocates a table of megabytes (clamped to
+    // MIN_TABLE_MB..largest_table_mb()) in place of the old one, empty, and
+    // turns on on. False when the memory cannot be had: the old table stays.
+    bool set_megabytes(int64_t megabytes);
+    // Empties every entry and restarts the generations. A large table is
+    // swapped for fresh memory, which takes no longer than a small one.
+    void clear();
+    // The entry of the position with key, if the table holds one.
+    bool probe(uint64_t key, TableHit& hit) const;
+    // Stores what a node found, over the entry worth least.
+    void store(uint64_t key, Move move, int score, int depth, int bound);
+    // The bucket of key: its 64 bits scaled to the bucket count. The
+    // search asks the cache for it early.
+    uint64_t bucket_index(uint64_t key) const { return uint64_t((unsigned __int128)key * bucket_count >> 64); }
+    const SizedBucket* bucket_of(uint64_t key) const { return buckets + bucket_index(key); }
+    // Per mille of the first 1,000 entries written in the current search.
+    int hashfull() const;
+};
+
+// The pool's table.
+SizedTable& sized_table();
+
+// The same, for the front ends and the tests.
+inline bool sized_table_on() { return sized_table().on; }
+inline bool set_table_megabytes(int64_t megabytes) { return sized_table().set_megabytes(megabytes); }
 // Megabytes of the table in use, 0 before any size was set.
-int table_megabytes();
-// Empties every entry and restarts the generations. A large table is
-// swapped for fresh memory, which takes no longer than a small one.
-void clear_sized_table();
+inline int table_megabytes() { return sized_table().megabytes_in_use; }
+inline void clear_sized_table() { sized_table().clear(); }
 // A new search begins: entries written from now on are newer.
-void new_table_generation();
-
-// The entry of the position with key, if the table holds one.
-bool probe_sized_table(uint64_t key, TableHit& hit);
-// Stores what a node found, over the entry worth least.
-void store_sized_table(uint64_t key, Move move, int score, int depth, int bound);
-// The bucket of key, to ask the cache for it early.
-const SizedBucket* sized_bucket(uint64_t key);
-
-// Per mille of the first 1,000 entries written in the current search.
-int table_hashfull();
+inline void new_table_generation() { sized_table().generation++; }
+inline bool probe_sized_table(uint64_t key, TableHit& hit) { return sized_table().probe(key, hit); }
+inline void store_sized_table(uint64_t key, Move move, int score, int depth, int bound) {
+    sized_table().store(key, move, score, depth, bound);
+}
+inline int table_hashfull() { return sized_table().hashfull(); }

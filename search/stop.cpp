@@ -3,25 +3,7 @@
 // node limit acts at once, in the first iteration too.
 #include "search/search.h"
 
-thread_local int search_stop;
-thread_local bool search_unwinding;
-thread_local bool first_iteration;
-thread_local uint32_t poll_mask = POLL_NODES - 1;
-
-namespace {
-
-thread_local int64_t search_start_ms;   // search_clock millisecond the limits count from
-thread_local int64_t hard_limit_ms;     // the limits' hard_ms
-thread_local uint32_t node_limit;       // the limits' nodes, 0 for none
-thread_local void (*poll_hook)();       // the hooks' poll, nullptr for none
-thread_local bool may_stop_for_nodes;   // the first iteration is complete
-thread_local bool nodes_spent;          // the node limit was reached in the first iteration
-thread_local SearchStatus root_progress;
-thread_local int64_t last_reading_ms;   // search_clock at its last reading by the search
-
-}  // namespace
-
-void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll)()) {
+void SearchThread::start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll)()) {
     search_start_ms = origin_ms;
     last_reading_ms = origin_ms;
     hard_limit_ms = limits.hard_ms;
@@ -36,42 +18,51 @@ void start_stop_state(const SearchLimits& limits, int64_t origin_ms, void (*poll
     root_progress = {};
 }
 
-void set_hard_limit(int64_t hard_ms, int64_t origin_ms) {
+void SearchThread::set_hard_limit(int64_t hard_ms, int64_t origin_ms) {
     hard_limit_ms = hard_ms;
     search_start_ms = origin_ms;
 }
 
-void request_stop(int how) {
+void SearchThread::request_stop(int how) {
     if (search_stop == SEARCH_GOES_ON || how == STOP_AND_ABANDON) search_stop = how;
     search_unwinding = search_stop != SEARCH_GOES_ON;
 }
 
-void note_root_progress(int depth, int move, int moves) {
+void SearchThread::note_root_progress(int depth, int move, int root_moves) {
     root_progress.depth = depth;
     root_progress.move = move;
-    root_progress.moves = moves;
+    root_progress.moves = root_moves;
 }
 
+void request_stop(int how) { main_search_thread().request_stop(how); }
+
+int search_stop_asked() { return main_search_thread().search_stop; }
+
 SearchStatus search_status() {
-    SearchStatus status = root_progress;
-    status.elapsed_ms = wall_clock_ms() - search_start_ms;
-    status.nodes = nodes + helper_node_count();
+    const SearchThread& main = main_search_thread();
+    SearchStatus status = main.root_progress;
+    status.elapsed_ms = wall_clock_ms() - main.search_start_ms;
+    status.nodes = main.nodes + helper_node_count();
     return status;
 }
 
-void allow_stop_for_nodes() {
+void SearchThread::allow_stop_for_nodes() {
     may_stop_for_nodes = true;
     first_iteration = false;
     if (nodes_spent) request_stop(STOP_AND_PLAY);
 }
 
-int64_t last_clock_reading_ms() { return last_reading_ms - search_start_ms; }
+int64_t last_clock_reading_ms() {
+    const SearchThread& main = main_search_thread();
+    return main.last_reading_ms - main.search_start_ms;
+}
 
-void poll_search() {
+void SearchThread::poll_search() {
     if (search_stop == SEARCH_GOES_ON) {
         last_reading_ms = search_clock();
         if (last_reading_ms - search_start_ms >= hard_limit_ms) request_stop(STOP_AND_PLAY);
     }
+    if (helper_index > 0) poll_helper(*this);
     if (poll_hook != nullptr) poll_hook();
     // The node limit waits for the end of the first iteration.
     if (node_limit != 0 && nodes >= node_limit) {

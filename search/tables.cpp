@@ -76,40 +76,40 @@ int manhattan_distance(int a, int b) { return file_distance(a, b) + std::abs(ran
 
 }  // namespace
 
-void build_piece_square_tables() {
-    compute_attacks();
-    const int wk = white_maps.king, bk = black_maps.king;
-    const bool opening = knightmate && ply / 2 < KNIGHTMATE_OPENING_MOVES;
+void build_piece_square_tables(Board& board) {
+    board.compute_attacks();
+    const int wk = board.white_maps.king, bk = board.black_maps.king;
+    const bool opening = knightmate && board.ply / 2 < KNIGHTMATE_OPENING_MOVES;
     const SquareTable& pawns = opening ? knightmate_pawn_table : pawn_table;
     const int knight_value = opening ? KNIGHTMATE_OPENING_KNIGHT_VALUE : MINOR_VALUE;
 
     for (int s = 0; s < 64; s++) {
         const int file = file_of(s) + 1;  // index into the pawns-per-file maps
         const int king = opening ? knightmate_royal_table[s] + KNIGHTMATE_ROYAL_VALUE : centre_table[s] + KING_VALUE;
-        piece_square()[WHITE_KING][s] = king;
-        piece_square()[BLACK_KING][s] = -king;  // the same square, not mirrored
-        piece_square()[WHITE_QUEEN][s] = centre_table[s] + WHITE_QUEEN_VALUE;
-        piece_square()[BLACK_QUEEN][s] = -(centre_table[s] + BLACK_QUEEN_VALUE);
-        piece_square()[WHITE_ROOK][s] = ROOK_VALUE + file_distance(s, bk);
-        piece_square()[BLACK_ROOK][s] = -(ROOK_VALUE + file_distance(s, wk));
-        piece_square()[WHITE_BISHOP][s] = MINOR_VALUE;
-        piece_square()[BLACK_BISHOP][s] = -MINOR_VALUE;
+        piece_square(board)[WHITE_KING][s] = king;
+        piece_square(board)[BLACK_KING][s] = -king;  // the same square, not mirrored
+        piece_square(board)[WHITE_QUEEN][s] = centre_table[s] + WHITE_QUEEN_VALUE;
+        piece_square(board)[BLACK_QUEEN][s] = -(centre_table[s] + BLACK_QUEEN_VALUE);
+        piece_square(board)[WHITE_ROOK][s] = ROOK_VALUE + file_distance(s, bk);
+        piece_square(board)[BLACK_ROOK][s] = -(ROOK_VALUE + file_distance(s, wk));
+        piece_square(board)[WHITE_BISHOP][s] = MINOR_VALUE;
+        piece_square(board)[BLACK_BISHOP][s] = -MINOR_VALUE;
         if (knightmate) {
-            piece_square()[WHITE_KNIGHT][s] = knight_value + centre_table[s];
-            piece_square()[BLACK_KNIGHT][s] = -(knight_value + centre_table[s]);
+            piece_square(board)[WHITE_KNIGHT][s] = knight_value + centre_table[s];
+            piece_square(board)[BLACK_KNIGHT][s] = -(knight_value + centre_table[s]);
         } else {
-            piece_square()[WHITE_KNIGHT][s] = MINOR_VALUE + centre_table[s] - manhattan_distance(s, bk);
-            piece_square()[BLACK_KNIGHT][s] = -(MINOR_VALUE + centre_table[s] - manhattan_distance(s, wk));
+            piece_square(board)[WHITE_KNIGHT][s] = MINOR_VALUE + centre_table[s] - manhattan_distance(s, bk);
+            piece_square(board)[BLACK_KNIGHT][s] = -(MINOR_VALUE + centre_table[s] - manhattan_distance(s, wk));
         }
         // A pawn on a file without enemy pawns counts its advancement twice.
         int white_pawn = PAWN_VALUE + pawns[s];
-        if (black_maps.pawns[file] == 0) white_pawn += pawn_table[s];
+        if (board.black_maps.pawns[file] == 0) white_pawn += pawn_table[s];
         int black_pawn = PAWN_VALUE + pawns[mirror(s)];
-        if (white_maps.pawns[file] == 0) black_pawn += pawn_table[mirror(s)];
-        piece_square()[WHITE_PAWN][s] = white_pawn;
-        piece_square()[BLACK_PAWN][s] = -black_pawn;
+        if (board.white_maps.pawns[file] == 0) black_pawn += pawn_table[mirror(s)];
+        piece_square(board)[WHITE_PAWN][s] = white_pawn;
+        piece_square(board)[BLACK_PAWN][s] = -black_pawn;
     }
-    piece_square()[WHITE_KING][G1] += CASTLED_KING_BONUS;
-    piece_square()[BLACK_KING][G8] -= CASTLED_KING_BONUS;
-    refresh_board_state();  // the kept sum was of the old values
+    piece_square(board)[WHITE_KING][G1] += CASTLED_KING_BONUS;
+    piece_square(board)[BLACK_KING][G8] -= CASTLED_KING_BONUS;
+    board.refresh_board_state();  // the kept sum was of the old values
 }

@@ -110,7 +110,7 @@ void run_line(const char* line) {
         row->handler(line);
     if (analysis_mode)
         continue_analysis(MAX_SEARCH_DEPTH);
-    else if (row != nullptr && computer_side[side_to_move()])
+    else if (row != nullptr && computer_side[game_board.side_to_move()])
         game_driver();
 }
 
@@ -137,12 +137,13 @@ bool thinking_line_open;
 // the next one is printed in its own position, and the root position is
 // restored.
 void print_variation(const Variation& pv) {
+    const int root = game_board.ply;
     for (int i = 0; i < pv.length; i++) {
-        print_move(pv.moves[i]);
+        print_move(game_board, pv.moves[i], move_notation());
         putchar(' ');
-        make_move(pv.moves[i]);
+        game_board.make_move(pv.moves[i]);
     }
-    while (ply > root_ply) unmake_move();
+    while (game_board.ply > root) game_board.unmake_move();
 }
 
 }  // namespace

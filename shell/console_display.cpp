@@ -21,7 +21,7 @@ void print_diagram() {
     for (int rank = 7; rank >= 0; rank--) {
         printf("%d |", rank + 1);
         for (int file = 0; file < 8; file++) {
-            const int piece = position.board[file * 8 + rank];
+            const int piece = game_board.position.board[file * 8 + rank];
             printf(" %c", piece == EMPTY ? '.' : PIECE_LETTERS[piece]);
         }
         fputs(" |\n", stdout);
@@ -91,13 +91,13 @@ void print_tags(const char* result, const char* fen) {
 
 void cmd_board(const char*) {
     char fen[FEN_TEXT_SIZE];
-    write_fen(fen);
+    game_board.write_fen(fen);
     print_diagram();
-    printf("side to move: %s\n", side_to_move() == 0 ? "white" : "black");
+    printf("side to move: %s\n", game_board.side_to_move() == 0 ? "white" : "black");
     print_fen_field("castling rights", fen, 2);
     print_fen_field("en passant", fen, 3);
-    compute_attacks();
-    printf("in check: %s\n", royal_piece_in_check() ? "yes" : "no");
+    game_board.compute_attacks();
+    printf("in check: %s\n", game_board.royal_piece_in_check() ? "yes" : "no");
     if (knightmate)
         fputs("variant: knightmate (K jumps like a knight, N steps like a king)\n", stdout);
     else
@@ -110,25 +110,25 @@ void cmd_board(const char*) {
 // is made; at the end the game stands where it stood.
 void cmd_pgn(const char*) {
     const char* result = game_result();
-    const int count = game_moves(record);
-    for (int i = 0; i < count; i++) unmake_move();
+    const int count = game_board.game_moves(record);
+    for (int i = 0; i < count; i++) game_board.unmake_move();
     char fen[FEN_TEXT_SIZE];
-    write_fen(fen);
+    game_board.write_fen(fen);
     print_tags(result, fen);
     putchar('\n');
 
     MoveText text;
-    const int first_ply = ply;
+    const int first_ply = game_board.ply;
     for (int i = 0; i < count; i++) {
         // "12. Nf3" for White, "12... Nf3" for a Black move that begins the
         // game, the move alone for any other.
         char word[SAN_TEXT_SIZE + 16] = "";
         int length = 0;
-        if (side_to_move() == 0 || ply == first_ply)
-            length = snprintf(word, sizeof word, side_to_move() == 0 ? "%d. " : "%d... ", ply / 2 + 1);
-        write_san(record[i], word + length);
+        if (game_board.side_to_move() == 0 || game_board.ply == first_ply)
+            length = snprintf(word, sizeof word, game_board.side_to_move() == 0 ? "%d. " : "%d... ", game_board.ply / 2 + 1);
+        write_san(game_board, game_stack, record[i], word + length);
         text.add(word);
-        make_move(record[i]);
+        game_board.make_move(record[i]);
     }
     text.add(result);
     putchar('\n');

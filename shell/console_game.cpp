@@ -14,8 +14,8 @@ constexpr int SD_MIN = 1, SD_MAX = 8;
 constexpr int ANALYZE_DEPTH = MAX_SEARCH_DEPTH;
 
 void play_side_to_move() {
-    computer_side[side_to_move()] = 1;
-    computer_side[side_to_move() ^ 1] = 0;
+    computer_side[game_board.side_to_move()] = 1;
+    computer_side[game_board.side_to_move() ^ 1] = 0;
 }
 
 }  // namespace
@@ -48,16 +48,18 @@ void cmd_force(const char*) { computer_side[0] = computer_side[1] = 0; }
 void cmd_white(const char*) {
     computer_side[0] = 0;
     computer_side[1] = 1;
-    ply = 0;
-    reset_stacks();
+    game_board.ply = 0;
+    game_board.reset_stacks();
+    game_stack.move_top = 0;  // lists of the old numbering mean nothing now
     start_game_record();
 }
 
 void cmd_black(const char*) {
     computer_side[0] = 1;
     computer_side[1] = 0;
-    ply = 1;
-    reset_stacks();
+    game_board.ply = 1;
+    game_board.reset_stacks();
+    game_stack.move_top = 0;
     start_game_record();
 }
 

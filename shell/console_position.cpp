@@ -8,23 +8,23 @@
 #include "shell/game.h"
 
 void cmd_undo(const char*) {
-    if (undo_top == 0) {
+    if (game_board.undo_top == 0) {
         fputs("cannot undo move\n", stdout);
         return;
     }
-    unmake_move();
+    game_board.unmake_move();
     computer_side[0] = computer_side[1] = 0;
     forget_later_result();
 }
 
 void cmd_remove(const char*) {
     static Move played[MAX_UNDO_FRAMES];
-    if (game_moves(played) < 2) {
+    if (game_board.game_moves(played) < 2) {
         fputs("Error (command not legal now): remove\n", stdout);
         return;
     }
-    unmake_move();
-    unmake_move();
+    game_board.unmake_move();
+    game_board.unmake_move();
     forget_later_result();
 }
 
@@ -34,24 +34,24 @@ void cmd_fen(const char* line) {
     // Skips the leading letters, which passes over the command word.
     while (std::isalpha(static_cast<unsigned char>(*line))) line++;
     // A GUI's position must be exact and possible; any other leaves the game as it was.
-    if (xboard_mode && !fen_is_playable(line)) {
+    if (xboard_mode && !game_board.fen_is_playable(line)) {
         fputs("tellusererror Illegal position\n", stdout);
         return;
     }
-    if (setup_fen(line)) start_game_record();
+    if (game_board.setup_fen(line)) start_game_record();
 }
 
 void cmd_list(const char*) {
     fputs("moves are:\n", stdout);
-    compute_attacks();
-    const int base = move_top;
-    generate_moves(0);
-    sort_moves(base, move_top);
+    game_board.compute_attacks();
+    const int base = game_stack.move_top;
+    generate_moves(game_board, game_stack, 0);
+    game_stack.sort_moves(base, game_stack.move_top);
     int count = 0;
-    while (move_top > base) {
-        const Move move = move_stack[--move_top].move;
-        if (is_illegal(move)) continue;
-        print_move(move);
+    while (game_stack.move_top > base) {
+        const Move move = game_stack.move_stack[--game_stack.move_top].move;
+        if (is_illegal(game_board, move)) continue;
+        print_move(game_board, move, move_notation());
         putchar('\n');
         count++;
     }
@@ -92,7 +92,7 @@ bool looks_like_move(const char* line) {
 
 void cmd_move(const char* line) {
     int consumed = 0;
-    const Move move = parse_move(line, &consumed);
+    const Move move = parse_move(game_board, game_stack, line, &consumed);
     // The move must end the word: "exit" is no move to the e-file.
     const char next = line[consumed];
     if (move == NO_MOVE || (next != '\0' && !is_blank(next))) {
@@ -106,10 +106,10 @@ void cmd_move(const char* line) {
             printf("Error (unknown command): %s\n", line);
         return;
     }
-    if (ply >= GAME_PLY_LIMIT) {
+    if (game_board.ply >= GAME_PLY_LIMIT) {
         printf("game too long: no more than %d plies can be played\n", GAME_PLY_LIMIT);
         return;
     }
-    make_move(move);
-    hash_history[ply] = position_hash();
+    game_board.make_move(move);
+    game_board.hash_history[game_board.ply] = game_board.position_hash();
 }

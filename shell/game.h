@@ -19,6 +19,14 @@
 constexpr char VERSION[] = "1.4.5";
 
 // ---------------------------------------------------------------------------
+// The game's position, and the stack its moves are generated on, with the
+// history counters every search of the game starts from and leaves its
+// own in (run_search). Only the game layer and the front ends change them;
+// a search works on a copy of the board.
+extern Board game_board;
+extern MoveStack game_stack;
+
+// ---------------------------------------------------------------------------
 // Variants: the name xboard and the console give each, the name of UCI's
 // UCI_Variant, and whether Knightmate's rules are in force, in the order
 // xboard's feature lists them. NORMAL_VARIANT is the game a session starts
@@ -55,6 +63,10 @@ void start_new_game(bool load_book);
 // (search/sized_table.h), the slot table is the book's alone and is left as
 // it is, and the sized table keeps what earlier moves found.
 void clear_search_tables();
+// Reads the book file into the slot table, the lines played from the
+// game's position; a file that cannot be opened is reported in one line and
+// leaves no book.
+void book_load(const char* name);
 // Drops a loaded book and empties the slot table it lived in, so that a
 // search does not read book records as table entries (with the classic
 // table); the history table and a table the search has filled stay.

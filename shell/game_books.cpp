@@ -1,8 +1,11 @@
 // The books beside the search: which .bin book is asked for, how deep into
 // a game the books answer, and the book's move for the game driver.
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "shell/game.h"
+#include "shell/line.h"
 
 char book_file_name[BOOK_PATH_SIZE];
 const char* book_file_argument;
@@ -26,7 +29,20 @@ bool choose_book_file(const char* path, char* report) {
     return path[0] == '\0' || polyglot_load(path, report);
 }
 
-bool within_book_depth() { return book_depth == 0 || ply < book_depth; }
+void book_load(const char* name) {
+    book_count = 0;
+    std::FILE* file = std::fopen(name, "r");
+    if (file == nullptr) {
+        printf("%s: %s\n", name, std::strerror(errno));
+        return;
+    }
+    char line[LINE_BUFFER_SIZE];
+    while (read_line(line, file) >= 0) book_add_line(game_board, game_stack, line);
+    std::fclose(file);
+    book_merge();
+}
+
+bool within_book_depth() { return book_depth == 0 || game_board.ply < book_depth; }
 
 void return_to_book() { left_bin_book = false; }
 
@@ -35,12 +51,12 @@ Move game_book_move() {
     if (polyglot_count > 0 && !knightmate && !left_bin_book) {
         // Without a text book to ask next, the .bin book prints the empty
         // line of a position it cannot answer.
-        if (polyglot_has_move() || book_count == 0) {
-            const Move move = polyglot_probe();
+        if (polyglot_has_move(game_board, game_stack) || book_count == 0) {
+            const Move move = polyglot_probe(game_board, game_stack);
             left_bin_book = move == NO_MOVE;
             return move;
         }
         left_bin_book = true;
     }
-    return book_probe();
+    return book_probe(game_board, game_stack);
 }

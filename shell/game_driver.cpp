@@ -23,11 +23,11 @@ void stop_playing() { computer_side[0] = computer_side[1] = 0; }
 // the protocol's result line with its reason; the console has its own
 // lines.
 void announce_end(bool at_ply_limit) {
-    compute_attacks();
-    const bool drawn = at_ply_limit || !side_in_check();
-    const char* result = drawn ? DRAWN_GAME : side_to_move() == 0 ? BLACK_WINS : WHITE_WINS;
+    game_board.compute_attacks();
+    const bool drawn = at_ply_limit || !game_board.side_in_check();
+    const char* result = drawn ? DRAWN_GAME : game_board.side_to_move() == 0 ? BLACK_WINS : WHITE_WINS;
     if (xboard_mode) {
-        const char* reason = at_ply_limit ? "Game too long" : drawn ? "Stalemate" : side_to_move() == 0 ? "Black mates" : "White mates";
+        const char* reason = at_ply_limit ? "Game too long" : drawn ? "Stalemate" : game_board.side_to_move() == 0 ? "Black mates" : "White mates";
         printf("%s {%s}\n", result, reason);
     } else {
         printf("game over: %s\n", result);
@@ -47,8 +47,8 @@ void game_over(bool at_ply_limit) {
 // move, and the game is over.
 bool ended_by_move() {
     if (!xboard_mode) return false;
-    compute_attacks();
-    if (has_legal_move()) return false;
+    game_board.compute_attacks();
+    if (has_legal_move(game_board, game_stack)) return false;
     game_over(false);
     return true;
 }
@@ -65,7 +65,7 @@ bool announce_or_resign(int score) {
     }
     if (++resign_count == RESIGN_COUNT) {
         fputs("\nresign\n", stdout);
-        note_result(side_to_move() == 0 ? BLACK_WINS : WHITE_WINS);
+        note_result(game_board.side_to_move() == 0 ? BLACK_WINS : WHITE_WINS);
         // A GUI ends the game on it; the console plays on.
         if (xboard_mode) stop_playing();
         return false;
@@ -89,7 +89,7 @@ volatile std::sig_atomic_t interrupt_pending;
 SearchResult search_for_game(const SearchLimits& limits) {
     interrupt_pending = 0;
     interrupt_armed = !xboard_mode;
-    const SearchResult result = run_search(limits, front_end_hooks);
+    const SearchResult result = run_search(game_board, game_stack.history_table, limits, front_end_hooks);
     interrupt_armed = 0;
     interrupt_pending = 0;
     if (result.end != END_ABANDONED) last_search_score = result.score;
@@ -127,7 +127,7 @@ void game_driver() {
             reply = expected_reply(result);
         }
         pondered = false;
-        if (move == NO_MOVE || ply >= GAME_LENGTH) {
+        if (move == NO_MOVE || game_board.ply >= GAME_LENGTH) {
             game_over(move != NO_MOVE);
             return;
         }
@@ -136,7 +136,7 @@ void game_driver() {
         const bool announced = announce_or_resign(score);
         if (announced) {
             fputs("\nmove ", stdout);
-            print_move(move);
+            print_move(game_board, move, move_notation());
             putchar('\n');
             if (score >= MATE_SCORE && !xboard_mode) fputs("computer mates\n", stdout);
             putchar('\n');
@@ -146,10 +146,10 @@ void game_driver() {
         note_computer_move();
         // A resigning computer at the console still plays its move; the
         // game goes on.
-        make_move(move);
-        hash_history[ply] = position_hash();
+        game_board.make_move(move);
+        game_board.hash_history[game_board.ply] = game_board.position_hash();
         if (ended_by_move()) return;
-        if (computer_side[side_to_move()]) continue;
+        if (computer_side[game_board.side_to_move()]) continue;
         if (!xboard_mode) return;
         // The opponent is to move. The move must reach the GUI before the
         // engine thinks on; a ponder search that ends without a hit leaves

@@ -20,12 +20,12 @@ void start_game_record() {
     return_to_book();
 }
 
-void note_computer_move() { computer_moved[side_to_move()] = 1; }
+void note_computer_move() { computer_moved[game_board.side_to_move()] = 1; }
 
 void note_result(const char* result) {
     if (announced != nullptr) return;
     announced = result;
-    announced_ply = ply;
+    announced_ply = game_board.ply;
 }
 
 void note_result_line(const char* line) {
@@ -40,16 +40,16 @@ void note_result_line(const char* line) {
 }
 
 void forget_later_result() {
-    if (announced != nullptr && announced_ply > ply) announced = nullptr;
+    if (announced != nullptr && announced_ply > game_board.ply) announced = nullptr;
 }
 
 bool computer_in_game(int side) { return computer_side[side] || computer_moved[side]; }
 
 const char* game_result() {
     if (announced != nullptr) return announced;
-    compute_attacks();
-    const bool check = royal_piece_in_check();
-    if (has_legal_move()) return GAME_GOES_ON;
+    game_board.compute_attacks();
+    const bool check = game_board.royal_piece_in_check();
+    if (has_legal_move(game_board, game_stack)) return GAME_GOES_ON;
     if (!check) return DRAWN_GAME;
-    return side_to_move() == 0 ? BLACK_WINS : WHITE_WINS;
+    return game_board.side_to_move() == 0 ? BLACK_WINS : WHITE_WINS;
 }

@@ -31,22 +31,25 @@ const char* variant_in_force() {
     return std::strcmp(variant_name, "nocastle") == 0 ? "nocastle" : "normal";
 }
 
+Board game_board;
+MoveStack game_stack;
+
 void start_new_game(bool load_book) {
     init_keys();
     clear_sized_table();
-    setup_fen(START_FEN);
+    game_board.setup_fen(START_FEN);
     if (load_book) book_load(BOOK_FILE);
     random_state = random_state_from_time(int64_t(std::time(nullptr)));
 }
 
 void clear_search_tables() {
     book_count = 0;
-    if (!sized_table_on) clear_slot_table();
-    std::memset(history_table, 0, sizeof history_table);
+    if (!sized_table_on()) clear_slot_table();
+    std::memset(game_stack.history_table, 0, sizeof game_stack.history_table);
 }
 
 void drop_book() {
     if (book_count == 0) return;
     book_count = 0;
-    if (!sized_table_on) clear_slot_table();
+    if (!sized_table_on()) clear_slot_table();
 }

@@ -40,7 +40,7 @@ int main(int argc, char** argv) {
 
     max_depth = START_MAX_DEPTH;
     init_keys();
-    setup_fen(START_FEN);
+    game_board.setup_fen(START_FEN);
 
     std::printf(BANNER_TITLE, VERSION);
     std::fputs(BANNER, stdout);

@@ -67,7 +67,7 @@ bool clear_hash(int, char*) {
     if (book_count == 0)
         clear_search_tables();
     else
-        std::memset(history_table, 0, sizeof history_table);
+        std::memset(game_stack.history_table, 0, sizeof game_stack.history_table);
     return true;
 }
 

@@ -1,5 +1,6 @@
 #include "shell/settings.h"
 
+int xboard_mode;
 int max_depth = START_MAX_DEPTH;
 int book_enabled = 1;
 int book_option;

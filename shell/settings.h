@@ -1,13 +1,19 @@
 // The engine's settings: single globals that the commands change and the
-// rest of the program reads. Those read below the shell live with their
-// readers: `knightmate` in position/position.h, `xboard_mode` in
-// moves/move.h. What the game layer keeps beside them (the game driver, the
+// rest of the program reads. The one read below the shell lives with its
+// readers: `knightmate` in position/position.h. What the game layer keeps beside them (the game driver, the
 // record, new games, the variants) is in shell/game.h.
 #pragma once
 
 #include <cstdint>
 
+#include "moves/move.h"
 #include "shell/time_control.h"
+
+// Protocol mode, switched on by `xboard` and never off: the command loop
+// prints no prompt, and moves are written in the letters a GUI reads.
+extern int xboard_mode;
+// How the game layer writes moves: a GUI's letters under xboard.
+inline MoveNotation move_notation() { return xboard_mode ? GUI_NOTATION : CONSOLE_NOTATION; }
 
 extern int max_depth;           // plies searched for each computer move
 extern int book_enabled;        // 0 in Knightmate: `new` loads no book

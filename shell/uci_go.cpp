@@ -114,7 +114,7 @@ void choose_root(const GoLimits& go, SearchLimits& limits) {
 // A time per move when it was given, else the clock of the side to move
 // when it was given, else no limit; infinite has none.
 TimeLimits time_limits(const GoLimits& limits) {
-    const int side = side_to_move();
+    const int side = game_board.side_to_move();
     const auto number = [&limits](int which) { return limits.given[which] ? limits.value[which] : 0; };
     if (!limits.infinite && limits.given[MOVETIME]) return budget_from_move_time(limits.value[MOVETIME]);
     if (!limits.infinite && limits.given[WTIME + side])
@@ -134,19 +134,19 @@ int depth_limit(const GoLimits& limits) {
 // "info string book: ...".
 Move book_move() {
     if (!uci_own_book || !within_book_depth() || !level_plays_book()) return NO_MOVE;
-    const bool from_bin_book = polyglot_has_move();
-    if (!from_bin_book && (!book_enabled || !text_book_wanted() || !book_has_move())) return NO_MOVE;
+    const bool from_bin_book = polyglot_has_move(game_board, game_stack);
+    if (!from_bin_book && (!book_enabled || !text_book_wanted() || !book_has_move(game_board, game_stack))) return NO_MOVE;
     fputs("info string ", stdout);
-    return from_bin_book ? polyglot_probe() : book_probe();
+    return from_bin_book ? polyglot_probe(game_board, game_stack) : book_probe(game_board, game_stack);
 }
 
 // The second move of the result's variation when it is legal after the
 // first, else NO_MOVE.
 Move reply_in(const SearchResult& result) {
     if (result.move == NO_MOVE || result.pv.length < 2 || result.pv.moves[0] != result.move) return NO_MOVE;
-    make_move(result.move);
-    const Move reply = is_legal_move(result.pv.moves[1]) ? result.pv.moves[1] : NO_MOVE;
-    unmake_move();
+    game_board.make_move(result.move);
+    const Move reply = is_legal_move(game_board, game_stack, result.pv.moves[1]) ? result.pv.moves[1] : NO_MOVE;
+    game_board.unmake_move();
     return reply;
 }
 
@@ -162,7 +162,7 @@ Move search(const GoLimits& go, int64_t origin) {
     if (go.given[NODES]) limits.nodes = uint32_t(go.value[NODES] > 1 ? go.value[NODES] : 1);
     // Under a clock or a move time a proven mate is played at once; `go
     // depth` searches to its depth.
-    const bool timed = go.given[MOVETIME] || go.given[WTIME + side_to_move()];
+    const bool timed = go.given[MOVETIME] || go.given[WTIME + game_board.side_to_move()];
     limits.play_proven_mate = timed && !go.infinite && !go.given[DEPTH];
     choose_root(go, limits);
     // A level below full strength plays as its player would; an infinite
@@ -173,7 +173,7 @@ Move search(const GoLimits& go, int64_t origin) {
     searching = true;
     info_printed = false;
     const int64_t start = search_clock();
-    const SearchResult result = run_search(limits, uci_search_hooks);
+    const SearchResult result = run_search(game_board, game_stack.history_table, limits, uci_search_hooks);
     searching = false;
     expected_reply = reply_in(result);
     // A single legal move ends the search after its first iteration, which
@@ -222,15 +222,16 @@ void print_score(int score) {
 void print_variation(Move best_move, const Variation& pv) {
     if (pv.length == 0) {
         putchar(' ');
-        print_uci_move(best_move);
+        print_uci_move(game_board, best_move);
         return;
     }
+    const int root = game_board.ply;
     for (int i = 0; i < pv.length; i++) {
         putchar(' ');
-        print_uci_move(pv.moves[i]);
-        make_move(pv.moves[i]);
+        print_uci_move(game_board, pv.moves[i]);
+        game_board.make_move(pv.moves[i]);
     }
-    while (ply > root_ply) unmake_move();
+    while (game_board.ply > root) game_board.unmake_move();
 }
 
 }  // namespace
@@ -242,7 +243,7 @@ void print_uci_thinking(const Iteration& report) {
     const int64_t elapsed_ms = report.elapsed_ms;
     const bool detailed = elapsed_ms >= UCI_DETAIL_MS;
     const long long nps = (long long)report.nodes * 1000 / (elapsed_ms > 0 ? elapsed_ms : 1);
-    const int permille = !detailed ? 0 : sized_table_on ? table_hashfull() : hash_permille();
+    const int permille = !detailed ? 0 : sized_table_on() ? table_hashfull() : hash_permille();
     const int count = report.line_count > 0 ? report.line_count : 1;
     for (int k = 0; k < count; k++) {
         printf("info depth %d", report.depth);
@@ -264,7 +265,7 @@ void print_uci_thinking(const Iteration& report) {
 void print_uci_root_move(const RootMoveReport& report) {
     if (report.elapsed_ms < UCI_DETAIL_MS) return;
     printf("info depth %d currmove ", report.depth);
-    print_uci_move(report.move);
+    print_uci_move(game_board, report.move);
     printf(" currmovenumber %d", report.number);
     putchar('\n');
 }
@@ -280,7 +281,7 @@ void load_book_if_due() {
     }
     std::fclose(file);
     // The book's lines start from the start position.
-    read_fen(START_FEN);
+    game_board.read_fen(START_FEN);
     book_load(BOOK_FILE);
     restore_uci_position();
 }
@@ -306,14 +307,14 @@ void uci_go(const char* args) {
     if (best == NO_MOVE) {
         std::strcpy(end, "0000");
     } else {
-        write_uci_move(best, end);
+        write_uci_move(game_board, best, end);
         if (expected_reply != NO_MOVE && (uci_ponder || ponder_asked)) {
             end += std::strlen(end);
             std::strcpy(end, " ponder ");
             end += std::strlen(end);
-            make_move(best);
-            write_uci_move(expected_reply, end);
-            unmake_move();
+            game_board.make_move(best);
+            write_uci_move(game_board, expected_reply, end);
+            game_board.unmake_move();
         }
     }
     end += std::strlen(end);

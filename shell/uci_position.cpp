@@ -28,12 +28,12 @@ UciPosition incoming;   // the `position` being read
 // dropped: the generator trusts the rights, and a GUI would take the
 // castling it made then for an illegal move.
 void drop_impossible_castling() {
-    const uint8_t* board = position.board;
+    const uint8_t* board = game_board.position.board;
     const bool white_king = board[E1] == WHITE_KING, black_king = board[E8] == BLACK_KING;
-    if (!white_king || board[H1] != WHITE_ROOK) position.castle_flags &= ~CASTLE_WHITE_SHORT_RIGHT;
-    if (!white_king || board[A1] != WHITE_ROOK) position.castle_flags &= ~CASTLE_WHITE_LONG_RIGHT;
-    if (!black_king || board[H8] != BLACK_ROOK) position.castle_flags &= ~CASTLE_BLACK_SHORT_RIGHT;
-    if (!black_king || board[A8] != BLACK_ROOK) position.castle_flags &= ~CASTLE_BLACK_LONG_RIGHT;
+    if (!white_king || board[H1] != WHITE_ROOK) game_board.position.castle_flags &= ~CASTLE_WHITE_SHORT_RIGHT;
+    if (!white_king || board[A1] != WHITE_ROOK) game_board.position.castle_flags &= ~CASTLE_WHITE_LONG_RIGHT;
+    if (!black_king || board[H8] != BLACK_ROOK) game_board.position.castle_flags &= ~CASTLE_BLACK_SHORT_RIGHT;
+    if (!black_king || board[A8] != BLACK_ROOK) game_board.position.castle_flags &= ~CASTLE_BLACK_LONG_RIGHT;
 }
 
 // Why the current position cannot be played from, or nullptr: each side
@@ -41,26 +41,26 @@ void drop_impossible_castling() {
 // in check.
 const char* position_fault() {
     int kings[2] = {0, 0};
-    for (const uint8_t piece : position.board) {
+    for (const uint8_t piece : game_board.position.board) {
         if (piece == WHITE_KING) kings[0]++;
         if (piece == BLACK_KING) kings[1]++;
     }
     if (kings[0] != 1 || kings[1] != 1) return "each side needs one king";
-    compute_attacks();
-    if (mover_in_check()) return "the side not to move is in check";
+    game_board.compute_attacks();
+    if (game_board.mover_in_check()) return "the side not to move is in check";
     return nullptr;
 }
 
 // Sets up the FEN of p; returns why it cannot, or nullptr.
 const char* set_up(const UciPosition& p) {
-    if (!fen_is_well_formed(p.fen) || !read_fen(p.fen)) return "the FEN cannot be read";
+    if (!fen_is_well_formed(p.fen) || !game_board.read_fen(p.fen)) return "the FEN cannot be read";
     drop_impossible_castling();
     return position_fault();
 }
 
 void play(Move move) {
-    make_move(move);
-    hash_history[ply] = position_hash();
+    game_board.make_move(move);
+    game_board.hash_history[game_board.ply] = game_board.position_hash();
 }
 
 bool only_of(std::string_view text, const char* letters) {
@@ -157,7 +157,7 @@ bool read_position(const char* args) {
         return false;
     }
     for (word = next_word(p); !word.empty(); word = next_word(p)) {
-        if (ply >= GAME_PLY_LIMIT) {
+        if (game_board.ply >= GAME_PLY_LIMIT) {
             report("more plies than a game may have", {});
             return false;
         }
@@ -189,18 +189,18 @@ Move parse_uci_move(std::string_view text) {
     const int selector = text.size() == 5 ? promotion_selector(text[4]) : -1;
     if (text.size() == 5 && selector < 0) return NO_MOVE;
 
-    compute_attacks();
-    const int base = move_top;
-    generate_moves(0);
+    game_board.compute_attacks();
+    const int base = game_stack.move_top;
+    generate_moves(game_board, game_stack, 0);
     Move found = NO_MOVE;
-    for (int i = base; i < move_top && found == NO_MOVE; i++) {
-        const Move move = move_stack[i].move;
+    for (int i = base; i < game_stack.move_top && found == NO_MOVE; i++) {
+        const Move move = game_stack.move_stack[i].move;
         if (move_from(move) != from || move_to(move) != to) continue;
-        const bool promotes = is_promotion(move);
+        const bool promotes = is_promotion(game_board, move);
         if (promotes ? move_promotion(move) == selector : selector < 0) found = move;
     }
-    move_top = base;
-    return found != NO_MOVE && !is_illegal(found) ? found : NO_MOVE;
+    game_stack.move_top = base;
+    return found != NO_MOVE && !is_illegal(game_board, found) ? found : NO_MOVE;
 }
 
 void restore_uci_position() {

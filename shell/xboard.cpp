@@ -100,7 +100,7 @@ void cmd_st(const char* line) {
 void cmd_time(const char* line) {
     // The engine's next move is the one after the opponent's when the
     // opponent is to move.
-    read_engine_clock(line, ply + (computer_side[side_to_move()] ? 0 : 1));
+    read_engine_clock(line, game_board.ply + (computer_side[game_board.side_to_move()] ? 0 : 1));
 }
 
 void read_engine_clock(const char* line, int engine_ply) {

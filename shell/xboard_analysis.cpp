@@ -31,13 +31,13 @@ Move listed_moves[CHOSEN_MOVES_LIMIT];
 uint32_t listed_hash;
 int listed_ply, listed_knightmate;
 
-bool listed_here() { return listed_hash == position_hash() && listed_ply == ply && listed_knightmate == knightmate; }
+bool listed_here() { return listed_hash == game_board.position_hash() && listed_ply == game_board.ply && listed_knightmate == knightmate; }
 
 void start_list(bool included) {
     listing_included = included;
     listed_count = 0;
-    listed_hash = position_hash();
-    listed_ply = ply;
+    listed_hash = game_board.position_hash();
+    listed_ply = game_board.ply;
     listed_knightmate = knightmate;
 }
 
@@ -46,7 +46,7 @@ void start_list(bool included) {
 // holds the other kind. A move that is no legal move here is reported.
 void list_move(const char* text, bool included) {
     int consumed = 0;
-    const Move move = parse_move(text, &consumed);
+    const Move move = parse_move(game_board, game_stack, text, &consumed);
     if (move == NO_MOVE || text[consumed] != '\0') {
         printf("Error (no legal move): %s\n", text);
         return;
@@ -70,19 +70,19 @@ void choose_root_moves(SearchLimits& limits) {
         std::copy(listed_moves, listed_moves + listed_count, limits.chosen);
         return;
     }
-    const int mark = move_top;
-    generate_moves(0);
+    const int mark = game_stack.move_top;
+    generate_moves(game_board, game_stack, 0);
     limits.chosen_count = 0;
-    for (int i = mark; i < move_top && limits.chosen_count < CHOSEN_MOVES_LIMIT; i++) {
-        const Move move = move_stack[i].move;
+    for (int i = mark; i < game_stack.move_top && limits.chosen_count < CHOSEN_MOVES_LIMIT; i++) {
+        const Move move = game_stack.move_stack[i].move;
         if (std::find(listed_moves, listed_moves + listed_count, move) == listed_moves + listed_count)
             limits.chosen[limits.chosen_count++] = move;
     }
-    move_top = mark;
+    game_stack.move_top = mark;
 }
 
 bool already_analysed() {
-    return analysis_finished && finished_hash == position_hash() && finished_ply == ply &&
+    return analysis_finished && finished_hash == game_board.position_hash() && finished_ply == game_board.ply &&
            finished_knightmate == knightmate;
 }
 
@@ -106,10 +106,10 @@ void analyze_position(int depth) {
     limits.analysis = true;
     limits.lines = multi_pv;
     choose_root_moves(limits);
-    const SearchResult result = run_search(limits, ANALYSIS_HOOKS);
+    const SearchResult result = run_search(game_board, game_stack.history_table, limits, ANALYSIS_HOOKS);
     analysis_finished = result.end != END_ABANDONED;
-    finished_hash = position_hash();
-    finished_ply = ply;
+    finished_hash = game_board.position_hash();
+    finished_ply = game_board.ply;
     finished_knightmate = knightmate;
 }
 

@@ -126,7 +126,7 @@ void listen_while_pondering() {
             input_drop(0);
         } else if (line.row->handler == cmd_time) {
             // The computer's next move is the one at the root of the search.
-            read_engine_clock(line.text, root_ply);
+            read_engine_clock(line.text, game_board.ply);
             input_drop(0);
         } else if (runs_at_once(line, HANDLERS_WHILE_PONDERING)) {
             line.row->handler(line.text);

@@ -22,14 +22,14 @@ void print_ponder_thinking(const Iteration& report) {
 // Whether reply can be pondered: it is legal, the game has room for it, and
 // the side to move after it has a legal move. On true it is on the board.
 bool play_reply(Move reply) {
-    if (reply == NO_MOVE || ply + 1 >= GAME_PLY_LIMIT || !is_legal_move(reply)) return false;
-    write_uci_move(reply, ponder_coordinates);
-    write_san(reply, ponder_san);
-    make_move(reply);
-    hash_history[ply] = position_hash();
-    compute_attacks();
-    if (has_legal_move()) return true;
-    unmake_move();
+    if (reply == NO_MOVE || game_board.ply + 1 >= GAME_PLY_LIMIT || !is_legal_move(game_board, game_stack, reply)) return false;
+    write_uci_move(game_board, reply, ponder_coordinates);
+    write_san(game_board, game_stack, reply, ponder_san);
+    game_board.make_move(reply);
+    game_board.hash_history[game_board.ply] = game_board.position_hash();
+    game_board.compute_attacks();
+    if (has_legal_move(game_board, game_stack)) return true;
+    game_board.unmake_move();
     return false;
 }
 
@@ -38,7 +38,7 @@ bool play_reply(Move reply) {
 void wait_for_opponent() {
     while (ponder_outcome == PONDER_WAITS) {
         listen_while_pondering();
-        if (ponder_outcome != PONDER_WAITS || search_stop == STOP_AND_ABANDON) return;
+        if (ponder_outcome != PONDER_WAITS || search_stop_asked() == STOP_AND_ABANDON) return;
         if (!input_wait()) {
             ponder_outcome = PONDER_DROPPED;
             return;
@@ -50,13 +50,13 @@ void wait_for_opponent() {
 
 bool ponder_reply(Move reply, int64_t sent_ms, SearchResult& played) {
     if (!ponder_on || analysis_mode || !play_reply(reply)) return false;
-    const int root = ply;
+    const int root = game_board.ply;
     ponder_outcome = PONDER_WAITS;
     ponder_sent_ms = sent_ms;
     SearchLimits limits = game_move_limits(NO_TIME_ORIGIN);
     limits.ponder = true;
     const SearchHooks hooks = {print_ponder_thinking, listen_while_pondering, front_end_hooks.finished};
-    SearchResult result = run_search(limits, hooks);
+    SearchResult result = run_search(game_board, game_stack.history_table, limits, hooks);
     if (result.end != END_ABANDONED && ponder_outcome == PONDER_WAITS) {
         wait_for_opponent();
         // The search's last thinking line waits for a move that now does not come.
@@ -69,7 +69,7 @@ bool ponder_reply(Move reply, int64_t sent_ms, SearchResult& played) {
     const bool hit = ponder_outcome == PONDER_HIT;
     ponder_outcome = PONDER_DROPPED;
     if (!hit) {
-        if (ply == root) unmake_move();
+        if (game_board.ply == root) game_board.unmake_move();
         return false;
     }
     // A line after the hit that stopped the search leaves the reply played

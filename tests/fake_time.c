@@ -3,11 +3,12 @@
  * Loaded with LD_PRELOAD by the transcript runner; the value comes from
  * OSTREL_TEST_TIME (seconds since 1970), 1700000000 when unset.
  *
- * With OSTREL_TEST_CLOCK set, the clock the search reads is a fake one as
- * well: "MS" is a clock frozen at MS milliseconds, "MS+STEP" one that
- * starts at MS and moves on by STEP milliseconds at every reading, so that
- * a search's time depends on its node count alone. Without it the real
- * clock runs.
+ * With OSTREL_TEST_CLOCK set, the clock the search measures its limits on
+ * (the monotonic one, CLOCK_MONOTONIC) is a fake one as well: "MS" is a
+ * clock frozen at MS milliseconds, "MS+STEP" one that starts at MS and
+ * moves on by STEP milliseconds at every reading, so that a search's time
+ * depends on its node count alone. Without it, and for every other clock,
+ * the real clock runs.
  *
  * The machine's physical memory, which bounds the largest table, is
  * OSTREL_TEST_MEMORY_MB megabytes, 24576 (a machine of 24 GB) when unset. */
@@ -37,7 +38,7 @@ time_t time(time_t* result) {
 int clock_gettime(clockid_t id, struct timespec* result) {
     static long long now_ms = -1, step_ms;
     const char* text = getenv("OSTREL_TEST_CLOCK");
-    if (!text || (id != CLOCK_REALTIME && id != CLOCK_MONOTONIC)) {
+    if (!text || id != CLOCK_MONOTONIC) {
         int (*real)(clockid_t, struct timespec*) = (int (*)(clockid_t, struct timespec*))dlsym(RTLD_NEXT, "clock_gettime");
         return real ? real(id, result) : -1;
     }

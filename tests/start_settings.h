@@ -2,6 +2,8 @@
 // the fuzz targets between cases, so that no case sees what another left.
 #pragma once
 
+#include <memory>
+
 #include "search/search.h"
 #include "shell/xboard.h"
 #include "shell/input.h"
@@ -33,7 +35,7 @@ inline void reset_start_settings() {
     move_time_limits.least_ms = 0;
     search_clock = wall_clock_ms;
     front_end_hooks = CONSOLE_HOOKS;
-    search_stop = SEARCH_GOES_ON;
+    main_search_thread() = *std::make_unique<SearchThread>();  // a fresh value, built on the heap
     uci_search_hooks = UCI_SEARCH_HOOKS;
     analysis_mode = false;
     input_reader = read_standard_input;

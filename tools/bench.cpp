@@ -71,17 +71,17 @@ int main(int argc, char** argv) {
         random_state = 1;
         init_keys();
         knightmate = bench.knightmate;
-        setup_fen(bench.fen);
+        game_board.setup_fen(bench.fen);
         clear_search_tables();
         clear_sized_table();
         SearchLimits limits;
         limits.depth = depth;
         const int64_t start = wall_clock_ms();
-        const SearchResult result = run_search(limits, {});  // nothing printed
+        const SearchResult result = run_search(game_board, game_stack.history_table, limits, {});  // nothing printed
         search_ms += wall_clock_ms() - start;
         total_nodes += result.nodes;
         std::printf("position %2d: nodes %u score %d move ", ++index, result.nodes, result.score);
-        print_move(result.move);
+        print_move(game_board, result.move, CONSOLE_NOTATION);
         std::putchar('\n');
     }
     const uint64_t nps = search_ms > 0 ? total_nodes * 1000 / uint64_t(search_ms) : 0;

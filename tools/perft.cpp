@@ -16,43 +16,47 @@
 
 namespace {
 
+// The position counted from and its move lists: too large for the stack.
+Board counted_board;
+MoveStack counted_moves;
+
 // The maps must describe the current position on entry; the generator
 // reads only the parts compute_attacks_if_legal writes. The last ply asks
 // only whether each move leaves the king attacked, which needs no maps.
-uint64_t perft(int depth) {
-    const int base = move_top;
-    generate_moves(0);
+uint64_t perft(Board& board, MoveStack& moves, int depth) {
+    const int base = moves.move_top;
+    generate_moves(board, moves, 0);
     uint64_t leaves = 0;
-    while (move_top > base) {
-        const Move move = move_stack[--move_top].move;
-        make_move(move);
+    while (moves.move_top > base) {
+        const Move move = moves.move_stack[--moves.move_top].move;
+        board.make_move(move);
         if (depth == 1) {
-            leaves += !king_left_attacked();
-        } else if (compute_attacks_if_legal()) {
-            leaves += perft(depth - 1);
+            leaves += !board.king_left_attacked();
+        } else if (board.compute_attacks_if_legal()) {
+            leaves += perft(board, moves, depth - 1);
         }
-        unmake_move();
+        board.unmake_move();
     }
     return leaves;
 }
 
-uint64_t divide(int depth) {
-    const int base = move_top;
-    generate_moves(0);
-    sort_moves(base, move_top);
+uint64_t divide(Board& board, MoveStack& moves, int depth) {
+    const int base = moves.move_top;
+    generate_moves(board, moves, 0);
+    moves.sort_moves(base, moves.move_top);
     uint64_t leaves = 0;
-    while (move_top > base) {
-        const Move move = move_stack[--move_top].move;
-        make_move(move);
-        compute_attacks();
-        if (!mover_in_check()) {
-            const uint64_t n = depth > 1 ? perft(depth - 1) : 1;
-            unmake_move();
-            print_move(move);
+    while (moves.move_top > base) {
+        const Move move = moves.move_stack[--moves.move_top].move;
+        board.make_move(move);
+        board.compute_attacks();
+        if (!board.mover_in_check()) {
+            const uint64_t n = depth > 1 ? perft(board, moves, depth - 1) : 1;
+            board.unmake_move();
+            print_move(board, move, CONSOLE_NOTATION);
             printf(" %llu\n", (unsigned long long)n);
             leaves += n;
         } else {
-            unmake_move();
+            board.unmake_move();
         }
     }
     return leaves;
@@ -84,11 +88,13 @@ int main(int argc, char** argv) {
     const char* fen = arg < argc ? argv[arg] : START_FEN;
 
     init_keys();
-    if (!setup_fen(fen)) return usage("bad FEN");
+    Board& board = counted_board;
+    MoveStack& moves = counted_moves;
+    if (!board.setup_fen(fen)) return usage("bad FEN");
 
     const auto start = std::chrono::steady_clock::now();
-    compute_attacks();
-    const uint64_t leaves = show_divide ? divide(int(depth)) : perft(int(depth));
+    board.compute_attacks();
+    const uint64_t leaves = show_divide ? divide(board, moves, int(depth)) : perft(board, moves, int(depth));
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     printf("nodes %llu\n", (unsigned long long)leaves);
     fprintf(stderr, "time %.0f ms, %.0f nodes per second\n", seconds * 1000, seconds > 0 ? leaves / seconds : 0.0);

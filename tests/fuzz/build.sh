@@ -58,7 +58,7 @@ pids=()
 # book_probe (see the target).
 for target in fuzz_commands fuzz_fen fuzz_parse fuzz_uci fuzz_uci_session; do
   link=()
-  [ "$target" = fuzz_commands ] && link=(-Wl,--wrap=_Z10book_probev)
+  [ "$target" = fuzz_commands ] && link=(-Wl,--wrap=_Z10book_probeR5BoardR9MoveStack)
   "$cxx" "${flags[@]}" -fsanitize=fuzzer "$src/tests/fuzz/$target.cpp" "${objects[@]}" \
     "${link[@]}" -o "$out/$target" &
   pids+=($!)

@@ -128,17 +128,17 @@ bool run_session_line(const char* line) {
     if (analysis_mode) {
         slot_table_used = true;
         continue_analysis(SEARCH_DEPTH_CAP);
-    } else if (computer_side[side_to_move()]) {
+    } else if (computer_side[game_board.side_to_move()]) {
         slot_table_used = true;
         game_driver();
     }
     if (analysing || analysis_mode) analysis_lines++;
     // The stacks a session leaves between lines.
-    if (move_top != 0) invariant_broken("the move stack is not empty between lines");
-    if (undo_top < 0 || undo_top > UNDO_STACK_SIZE) invariant_broken("undo_top out of its stack");
-    if (ply < 0 || ply >= HASH_HISTORY_SIZE) invariant_broken("ply out of hash_history");
+    if (game_stack.move_top != 0) invariant_broken("the move stack is not empty between lines");
+    if (game_board.undo_top < 0 || game_board.undo_top > UNDO_STACK_SIZE) invariant_broken("undo_top out of its stack");
+    if (game_board.ply < 0 || game_board.ply >= HASH_HISTORY_SIZE) invariant_broken("ply out of hash_history");
     // Repetitions are found through the hashes of the game's positions.
-    if (hash_history[ply] != position_hash()) invariant_broken("hash_history does not hold the current position");
+    if (game_board.hash_history[game_board.ply] != game_board.position_hash()) invariant_broken("hash_history does not hold the current position");
     if (analysis_mode && (computer_side[0] || computer_side[1])) invariant_broken("an analysis plays a side");
     return computer_moves < COMPUTER_MOVE_LIMIT && tests < TEST_LIMIT && analysis_lines < ANALYSIS_LINE_LIMIT;
 }
@@ -146,10 +146,10 @@ bool run_session_line(const char* line) {
 }  // namespace
 
 // The game driver probes the book before each of its moves.
-extern "C" Move __real__Z10book_probev();
-extern "C" Move __wrap__Z10book_probev() {
+extern "C" Move __real__Z10book_probeR5BoardR9MoveStack(Board& board, MoveStack& moves);
+extern "C" Move __wrap__Z10book_probeR5BoardR9MoveStack(Board& board, MoveStack& moves) {
     if (++computer_moves >= COMPUTER_MOVE_LIMIT) computer_side[0] = computer_side[1] = 0;
-    return __real__Z10book_probev();
+    return __real__Z10book_probeR5BoardR9MoveStack(board, moves);
 }
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {

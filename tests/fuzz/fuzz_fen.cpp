@@ -25,7 +25,7 @@ constexpr size_t MAX_TEXT = 4096;
 // on the highest square is the one recorded.
 AttackMaps expected_maps(int white) {
     AttackMaps maps{};
-    const uint8_t* board = position.board;
+    const uint8_t* board = game_board.position.board;
     auto add = [&](int file, int rank) {
         if (file >= 0 && file < 8 && rank >= 0 && rank < 8) maps.attacks[file * 8 + rank]++;
     };
@@ -68,76 +68,78 @@ AttackMaps expected_maps(int white) {
 void check_maps() {
     for (int white = 0; white <= 1; white++) {
         const AttackMaps expected = expected_maps(white);
-        const AttackMaps& actual = white ? white_maps : black_maps;
+        const AttackMaps& actual = white ? game_board.white_maps : game_board.black_maps;
         if (std::memcmp(expected.attacks, actual.attacks, sizeof expected.attacks) != 0)
             invariant_broken("an attack count differs from the board");
         if (std::memcmp(expected.pawns, actual.pawns, sizeof expected.pawns) != 0)
             invariant_broken("a pawn count differs from the board");
         if (expected.king != actual.king) invariant_broken("the king square differs from the board");
     }
-    if (side_maps != (side_to_move() == 0 ? &white_maps : &black_maps) ||
-        xside_maps != (side_to_move() == 0 ? &black_maps : &white_maps))
+    if (game_board.side_maps != (game_board.side_to_move() == 0 ? &game_board.white_maps : &game_board.black_maps) ||
+        game_board.xside_maps != (game_board.side_to_move() == 0 ? &game_board.black_maps : &game_board.white_maps))
         invariant_broken("side_maps does not follow the side to move");
 }
 
 // Legal move paths of the given depth below the current position.
 uint64_t perft(int depth) {
-    compute_attacks();
-    const int base = move_top;
-    generate_moves(0);
-    const int end = move_top;
+    game_board.compute_attacks();
+    const int base = game_stack.move_top;
+    generate_moves(game_board, game_stack, 0);
+    const int end = game_stack.move_top;
     if (end - base > MAX_MOVES_PER_LIST) invariant_broken("one generation pushed more than a list");
     uint64_t paths = 0;
     for (int i = base; i < end; i++) {
         const Snapshot before = Snapshot::take();
-        make_move(move_stack[i].move);
-        compute_attacks();
+        game_board.make_move(game_stack.move_stack[i].move);
+        game_board.compute_attacks();
         check_maps();
-        if (!mover_in_check()) paths += depth > 1 ? perft(depth - 1) : 1;
-        unmake_move();
+        if (!game_board.mover_in_check()) paths += depth > 1 ? perft(depth - 1) : 1;
+        game_board.unmake_move();
         if (!(Snapshot::take() == before)) invariant_broken("unmake_move did not restore the position");
     }
-    move_top = base;
+    game_stack.move_top = base;
     return paths;
 }
 
 // Prints every legal move of the position in both notations and checks
 // that printing changes nothing.
 void print_legal_moves() {
-    compute_attacks();
-    const int base = move_top;
-    generate_moves(0);
-    const int end = move_top;
+    game_board.compute_attacks();
+    const int base = game_stack.move_top;
+    generate_moves(game_board, game_stack, 0);
+    const int end = game_stack.move_top;
     for (int i = base; i < end; i++) {
-        const Move move = move_stack[i].move;
-        move_top = end;
+        const Move move = game_stack.move_stack[i].move;
+        game_stack.move_top = end;
         const Snapshot before = Snapshot::take();
-        if (is_illegal(move)) continue;
-        print_move(move);
+        if (is_illegal(game_board, move)) continue;
+        print_move(game_board, move, move_notation());
         putchar(' ');
-        print_san(move);
+        print_san(game_board, game_stack, move);
         putchar('\n');
         if (!(Snapshot::take() == before)) invariant_broken("printing a move changed the game");
     }
-    move_top = base;
+    game_stack.move_top = base;
 }
 
 void read_and_walk(const char* text, int variant_knightmate) {
     reset_engine_state(START_FEN, variant_knightmate);
     const Snapshot before = Snapshot::take();
-    const uint32_t hash_before = hash_history[ply];
-    if (!setup_fen(text)) {
-        if (!(Snapshot::take() == before) || hash_history[ply] != hash_before)
+    const uint32_t hash_before = game_board.hash_history[game_board.ply];
+    if (!game_board.setup_fen(text)) {
+        if (!(Snapshot::take() == before) || game_board.hash_history[game_board.ply] != hash_before)
             invariant_broken("a refused FEN changed the game");
         return;
     }
-    if (move_top != 0 || undo_top != 0) invariant_broken("setup_fen left the stacks filled");
-    if (hash_history[ply] != position_hash()) invariant_broken("setup_fen did not record the hash");
+    if (game_stack.move_top != 0 || game_board.undo_top != 0) invariant_broken("setup_fen left the stacks filled");
+    if (game_board.hash_history[game_board.ply] != game_board.position_hash()) invariant_broken("setup_fen did not record the hash");
 
-    build_piece_square_tables();
-    compute_attacks();
+    build_piece_square_tables(game_board);
+    game_board.compute_attacks();
     check_maps();
-    evaluate();
+    static SearchThread evaluating;  // too large for the stack
+    evaluating.board = game_board;
+    evaluating.evaluate();
     print_legal_moves();
     perft(2);
 }

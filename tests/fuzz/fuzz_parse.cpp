@@ -43,7 +43,7 @@ bool san_text(Move move, char* buffer, size_t size) {
     std::FILE* memory = fmemopen(buffer, size, "w");
     if (memory == nullptr) return false;
     stdout = memory;
-    print_san(move);
+    print_san(game_board, game_stack, move);
     stdout = saved;
     std::fclose(memory);
     return true;
@@ -67,23 +67,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const Snapshot before = Snapshot::take();
     int consumed = -1;
-    const Move move = parse_move(text, &consumed);
+    const Move move = parse_move(game_board, game_stack, text, &consumed);
     if (consumed < 0 || size_t(consumed) > std::strlen(text)) invariant_broken("parse_move consumed past the text");
     if (!(Snapshot::take() == before)) invariant_broken("parse_move changed the game");
     if (move == NO_MOVE) return 0;
-    if (!is_legal_move(move)) invariant_broken("parse_move returned an illegal move");
+    if (!is_legal_move(game_board, game_stack, move)) invariant_broken("parse_move returned an illegal move");
 
-    make_move(move);
-    compute_attacks();
-    if (mover_in_check()) invariant_broken("the parsed move leaves its king attacked");
-    unmake_move();
+    game_board.make_move(move);
+    game_board.compute_attacks();
+    if (game_board.mover_in_check()) invariant_broken("the parsed move leaves its king attacked");
+    game_board.unmake_move();
     if (!(Snapshot::take() == before)) invariant_broken("make and unmake did not restore the game");
 
     char san[32] = {};
     if (!san_text(move, san, sizeof san - 1)) return 0;
     if (!(Snapshot::take() == before)) invariant_broken("print_san changed the game");
     int san_consumed = 0;
-    if (parse_move(san, &san_consumed) != move || san[san_consumed] != '\0') {
+    if (parse_move(game_board, game_stack, san, &san_consumed) != move || san[san_consumed] != '\0') {
         std::fprintf(stderr, "SAN \"%s\" of the move \"%s\" does not read back\n", san, text);
         invariant_broken("SAN does not read back as the same move");
     }

@@ -47,9 +47,9 @@ inline void silence_engine_output() {
 // What every UCI line leaves behind: an empty move stack, a ply within a
 // game, and the current position's hash where the repetition test reads it.
 inline void check_uci_line_invariants() {
-    if (move_top != 0) invariant_broken("the move stack is not empty between lines");
-    if (ply < 0 || ply > GAME_PLY_LIMIT) invariant_broken("ply beyond a game");
-    if (hash_history[ply] != position_hash()) invariant_broken("hash_history does not hold the current position");
+    if (game_stack.move_top != 0) invariant_broken("the move stack is not empty between lines");
+    if (game_board.ply < 0 || game_board.ply > GAME_PLY_LIMIT) invariant_broken("ply beyond a game");
+    if (game_board.hash_history[game_board.ply] != game_board.position_hash()) invariant_broken("hash_history does not hold the current position");
 }
 
 // Whether the slot table may hold anything: it is cleared again only then,
@@ -63,15 +63,14 @@ inline void reset_engine_state(const char* fen = START_FEN, int variant_knightma
     random_state = 1;
     init_keys();
     knightmate = variant_knightmate;
-    ply = 0;
-    std::memset(hash_history, 0, sizeof hash_history);
-    std::memset(undo_stack, 0, sizeof undo_stack);
-    std::memset(variation, 0, sizeof variation);
-    if (!setup_fen(fen)) invariant_broken("the fixed position of the harness is no FEN");
+    game_board = Board();
+    game_stack.move_top = 0;
+    std::memset(main_search_thread().variation, 0, sizeof main_search_thread().variation);
+    if (!game_board.setup_fen(fen)) invariant_broken("the fixed position of the harness is no FEN");
     book_count = 0;
     if (slot_table_used) clear_slot_table();
     slot_table_used = false;
-    std::memset(history_table, 0, sizeof history_table);
+    std::memset(game_stack.history_table, 0, sizeof game_stack.history_table);
     reset_start_settings();
 }
 
@@ -80,7 +79,7 @@ struct Snapshot {
     Position position;
     int ply, undo_top, move_top;
 
-    static Snapshot take() { return {::position, ::ply, ::undo_top, ::move_top}; }
+    static Snapshot take() { return {game_board.position, game_board.ply, game_board.undo_top, game_stack.move_top}; }
     bool operator==(const Snapshot& other) const {
         return std::memcmp(&position, &other.position, sizeof position) == 0 && ply == other.ply &&
                undo_top == other.undo_top && move_top == other.move_top;

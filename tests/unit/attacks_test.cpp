@@ -25,7 +25,7 @@ ReferenceMaps reference_maps() {
     const int king_steps_df[8] = {0, 1, 1, 1, 0, -1, -1, -1}, king_steps_dr[8] = {1, 1, 0, -1, -1, -1, 0, 1};
     const int jumps_df[8] = {1, 2, 2, 1, -1, -2, -2, -1}, jumps_dr[8] = {2, 1, -1, -2, -2, -1, 1, 2};
     for (int s = 0; s < 64; s++) {
-        const int piece = position.board[s];
+        const int piece = game_board.position.board[s];
         if (piece == EMPTY) continue;
         const int colour = piece <= WHITE_PAWN ? 0 : 1;
         const int kind = colour == 0 ? piece : piece - 6;
@@ -37,7 +37,7 @@ ReferenceMaps reference_maps() {
         auto slide = [&](int df, int dr) {
             for (int f = file + df, r = rank + dr; on_board(f, r); f += df, r += dr) {
                 maps.attacks[colour][f * 8 + r]++;
-                if (position.board[f * 8 + r] != EMPTY) break;
+                if (game_board.position.board[f * 8 + r] != EMPTY) break;
             }
         };
         auto steps = [&] {
@@ -73,7 +73,7 @@ ReferenceMaps reference_maps() {
 
 void expect_maps_match_reference(const std::string& context) {
     const ReferenceMaps expected = reference_maps();
-    const AttackMaps* maps[2] = {&white_maps, &black_maps};
+    const AttackMaps* maps[2] = {&game_board.white_maps, &game_board.black_maps};
     for (int colour = 0; colour < 2; colour++) {
         const std::string who = context + (colour == 0 ? " white" : " black");
         for (int s = 0; s < 64; s++)
@@ -95,55 +95,55 @@ void expect_maps_match_reference(const std::string& context) {
 
 TEST(AttackMaps, StartPosition) {
     reset_engine();
-    compute_attacks();
+    game_board.compute_attacks();
     struct Count {
         const AttackMaps* maps;
         const char* square;
         int count;
     };
     const Count counts[] = {
-        {&white_maps, "f3", 3}, {&white_maps, "d2", 4}, {&white_maps, "e2", 4}, {&white_maps, "e4", 0},
-        {&white_maps, "a1", 0}, {&white_maps, "c3", 3}, {&black_maps, "f6", 3}, {&black_maps, "e7", 4},
-        {&black_maps, "e2", 0}, {&black_maps, "d5", 0},
+        {&game_board.white_maps, "f3", 3}, {&game_board.white_maps, "d2", 4}, {&game_board.white_maps, "e2", 4}, {&game_board.white_maps, "e4", 0},
+        {&game_board.white_maps, "a1", 0}, {&game_board.white_maps, "c3", 3}, {&game_board.black_maps, "f6", 3}, {&game_board.black_maps, "e7", 4},
+        {&game_board.black_maps, "e2", 0}, {&game_board.black_maps, "d5", 0},
     };
     for (const Count& c : counts)
         EXPECT_EQ(c.maps->attacks[sq(c.square)], c.count)
-            << (c.maps == &white_maps ? "white " : "black ") << c.square;
-    EXPECT_EQ(white_maps.king, 32);
-    EXPECT_EQ(black_maps.king, 39);
-    for (const AttackMaps* maps : {&white_maps, &black_maps}) {
+            << (c.maps == &game_board.white_maps ? "white " : "black ") << c.square;
+    EXPECT_EQ(game_board.white_maps.king, 32);
+    EXPECT_EQ(game_board.black_maps.king, 39);
+    for (const AttackMaps* maps : {&game_board.white_maps, &game_board.black_maps}) {
         EXPECT_EQ(maps->pawns[0], 0);
         EXPECT_EQ(maps->pawns[9], 0);
         for (int file = 1; file <= 8; file++) EXPECT_EQ(maps->pawns[file], 1) << "pawns " << file;
     }
-    EXPECT_EQ(side_maps, &white_maps);
-    EXPECT_EQ(xside_maps, &black_maps);
+    EXPECT_EQ(game_board.side_maps, &game_board.white_maps);
+    EXPECT_EQ(game_board.xside_maps, &game_board.black_maps);
 }
 
 TEST(AttackMaps, SidePointersFollowTheParityOfPly) {
     reset_engine("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
-    compute_attacks();
-    EXPECT_EQ(side_maps, &black_maps);
-    EXPECT_EQ(xside_maps, &white_maps);
-    ply = 2;
-    compute_attacks();
-    EXPECT_EQ(side_maps, &white_maps);
-    EXPECT_EQ(xside_maps, &black_maps);
+    game_board.compute_attacks();
+    EXPECT_EQ(game_board.side_maps, &game_board.black_maps);
+    EXPECT_EQ(game_board.xside_maps, &game_board.white_maps);
+    game_board.ply = 2;
+    game_board.compute_attacks();
+    EXPECT_EQ(game_board.side_maps, &game_board.white_maps);
+    EXPECT_EQ(game_board.xside_maps, &game_board.black_maps);
 }
 
 // The royal piece on e1 jumps like a knight; the pieces on b1 and g1 step
 // like kings.
 TEST(AttackMaps, KnightmateStartPosition) {
     reset_engine(START_FEN, 1);
-    compute_attacks();
-    EXPECT_EQ(white_maps.attacks[sq("d3")], 3);
-    EXPECT_EQ(white_maps.attacks[sq("f3")], 3);
-    EXPECT_EQ(white_maps.attacks[sq("c2")], 3);
-    EXPECT_EQ(white_maps.attacks[sq("a2")], 2);
-    EXPECT_EQ(white_maps.attacks[sq("a3")], 1);  // the b2 pawn; b1 does not jump there
-    EXPECT_EQ(white_maps.attacks[sq("d2")], 2);  // bishop and queen only
-    EXPECT_EQ(white_maps.king, 32);
-    EXPECT_EQ(black_maps.king, 39);
+    game_board.compute_attacks();
+    EXPECT_EQ(game_board.white_maps.attacks[sq("d3")], 3);
+    EXPECT_EQ(game_board.white_maps.attacks[sq("f3")], 3);
+    EXPECT_EQ(game_board.white_maps.attacks[sq("c2")], 3);
+    EXPECT_EQ(game_board.white_maps.attacks[sq("a2")], 2);
+    EXPECT_EQ(game_board.white_maps.attacks[sq("a3")], 1);  // the b2 pawn; b1 does not jump there
+    EXPECT_EQ(game_board.white_maps.attacks[sq("d2")], 2);  // bishop and queen only
+    EXPECT_EQ(game_board.white_maps.king, 32);
+    EXPECT_EQ(game_board.black_maps.king, 39);
 }
 
 TEST(AttackMaps, RayEndsAtTheFirstPieceItReaches) {
@@ -168,65 +168,65 @@ TEST(AttackMaps, RayEndsAtTheFirstPieceItReaches) {
     };
     for (const Case& c : cases) {
         reset_engine(c.fen);
-        compute_attacks();
-        EXPECT_EQ(white_maps.attacks[sq(c.square)], c.count) << c.fen << " " << c.square;
+        game_board.compute_attacks();
+        EXPECT_EQ(game_board.white_maps.attacks[sq(c.square)], c.count) << c.fen << " " << c.square;
     }
 }
 
 // Without a white king the king field is 0, so the check test reads a1.
 TEST(AttackMaps, MissingKingGivesSquareZero) {
     reset_engine("r3k3/8/8/8/8/8/8/8 w - -");
-    compute_attacks();
-    EXPECT_EQ(white_maps.king, 0);
-    EXPECT_EQ(black_maps.king, sq("e8"));
-    EXPECT_TRUE(side_in_check());
+    game_board.compute_attacks();
+    EXPECT_EQ(game_board.white_maps.king, 0);
+    EXPECT_EQ(game_board.black_maps.king, sq("e8"));
+    EXPECT_TRUE(game_board.side_in_check());
     reset_engine("4k3/8/8/8/8/8/8/8 w - -");
-    compute_attacks();
-    EXPECT_FALSE(side_in_check());
+    game_board.compute_attacks();
+    EXPECT_FALSE(game_board.side_in_check());
 }
 
 // With several king-coded pieces the scan upward keeps the highest square.
 TEST(AttackMaps, SeveralKingsKeepTheHighestSquare) {
     reset_engine("K6K/8/8/8/8/8/8/K6k w - -");
-    compute_attacks();
-    EXPECT_EQ(white_maps.king, sq("h8"));
-    EXPECT_EQ(black_maps.king, sq("h1"));
+    game_board.compute_attacks();
+    EXPECT_EQ(game_board.white_maps.king, sq("h8"));
+    EXPECT_EQ(game_board.black_maps.king, sq("h1"));
 }
 
 TEST(AttackMaps, PawnsPerFile) {
     reset_engine("4k3/p6p/3p4/8/3P4/3P4/P5PP/4K3 w - -");
-    compute_attacks();
+    game_board.compute_attacks();
     const int white[10] = {0, 1, 0, 0, 2, 0, 0, 1, 1, 0};
     const int black[10] = {0, 1, 0, 0, 1, 0, 0, 0, 1, 0};
     for (int i = 0; i < 10; i++) {
-        EXPECT_EQ(white_maps.pawns[i], white[i]) << "white pawns " << i;
-        EXPECT_EQ(black_maps.pawns[i], black[i]) << "black pawns " << i;
+        EXPECT_EQ(game_board.white_maps.pawns[i], white[i]) << "white pawns " << i;
+        EXPECT_EQ(game_board.black_maps.pawns[i], black[i]) << "black pawns " << i;
     }
     // Pawns on the edge files attack one square only.
-    EXPECT_EQ(white_maps.attacks[sq("b3")], 1);
-    EXPECT_EQ(white_maps.attacks[sq("g3")], 1);
-    EXPECT_EQ(black_maps.attacks[sq("b6")], 1);
-    EXPECT_EQ(black_maps.attacks[sq("g6")], 1);
+    EXPECT_EQ(game_board.white_maps.attacks[sq("b3")], 1);
+    EXPECT_EQ(game_board.white_maps.attacks[sq("g3")], 1);
+    EXPECT_EQ(game_board.black_maps.attacks[sq("b6")], 1);
+    EXPECT_EQ(game_board.black_maps.attacks[sq("g6")], 1);
 }
 
 // Pawns on their own last rank cannot come from a FEN, but written straight
 // onto the board they must not spill into the king or pawn fields.
 TEST(AttackMaps, PawnsOnTheLastRankStayInsideTheMaps) {
     reset_engine("4k3/8/8/8/8/8/8/4K3 w - -");
-    position.board[sq("g8")] = WHITE_PAWN;
-    position.board[sq("h8")] = WHITE_PAWN;
-    position.board[sq("b1")] = BLACK_PAWN;
-    position.board[sq("a1")] = BLACK_PAWN;
-    refresh_board_state();
-    compute_attacks();
-    EXPECT_EQ(white_maps.king, sq("e1"));
-    EXPECT_EQ(black_maps.king, sq("e8"));
-    EXPECT_EQ(white_maps.pawns[7], 1);
-    EXPECT_EQ(white_maps.pawns[8], 1);
-    EXPECT_EQ(white_maps.pawns[9], 0);
-    EXPECT_EQ(black_maps.pawns[0], 0);
-    EXPECT_EQ(black_maps.pawns[1], 1);
-    EXPECT_EQ(black_maps.pawns[2], 1);
+    game_board.position.board[sq("g8")] = WHITE_PAWN;
+    game_board.position.board[sq("h8")] = WHITE_PAWN;
+    game_board.position.board[sq("b1")] = BLACK_PAWN;
+    game_board.position.board[sq("a1")] = BLACK_PAWN;
+    game_board.refresh_board_state();
+    game_board.compute_attacks();
+    EXPECT_EQ(game_board.white_maps.king, sq("e1"));
+    EXPECT_EQ(game_board.black_maps.king, sq("e8"));
+    EXPECT_EQ(game_board.white_maps.pawns[7], 1);
+    EXPECT_EQ(game_board.white_maps.pawns[8], 1);
+    EXPECT_EQ(game_board.white_maps.pawns[9], 0);
+    EXPECT_EQ(game_board.black_maps.pawns[0], 0);
+    EXPECT_EQ(game_board.black_maps.pawns[1], 1);
+    EXPECT_EQ(game_board.black_maps.pawns[2], 1);
 }
 
 TEST(AttackMaps, AgreeWithACoordinateWalk) {
@@ -242,22 +242,22 @@ TEST(AttackMaps, AgreeWithACoordinateWalk) {
     };
     for (const auto& [fen, variant] : positions) {
         reset_engine(fen, variant);
-        compute_attacks();
+        game_board.compute_attacks();
         expect_maps_match_reference(std::string(fen) + (variant ? " knightmate" : ""));
     }
 }
 
 TEST(AttackMaps, MakeAndUnmakeLeaveTheMapsAlone) {
     reset_engine("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
-    compute_attacks();
-    const AttackMaps white = white_maps, black = black_maps;
-    const AttackMaps* side = side_maps;
+    game_board.compute_attacks();
+    const AttackMaps white = game_board.white_maps, black = game_board.black_maps;
+    const AttackMaps* side = game_board.side_maps;
     for (Move move : {CASTLE_WHITE_SHORT, helpers::mv("e5f7"), helpers::mv("d5e6")}) {
-        make_move(move);
-        unmake_move();
-        EXPECT_EQ(std::memcmp(&white, &white_maps, sizeof white), 0) << helpers::name_of(move);
-        EXPECT_EQ(std::memcmp(&black, &black_maps, sizeof black), 0) << helpers::name_of(move);
-        EXPECT_EQ(side_maps, side);
+        game_board.make_move(move);
+        game_board.unmake_move();
+        EXPECT_EQ(std::memcmp(&white, &game_board.white_maps, sizeof white), 0) << helpers::name_of(move);
+        EXPECT_EQ(std::memcmp(&black, &game_board.black_maps, sizeof black), 0) << helpers::name_of(move);
+        EXPECT_EQ(game_board.side_maps, side);
     }
 }
 
@@ -266,10 +266,10 @@ namespace {
 // Every square and colour: the board-only test against the counts, in the
 // position the maps were just computed for.
 void expect_square_tests_match_maps(const std::string& context) {
-    const AttackMaps* maps[2] = {&white_maps, &black_maps};
+    const AttackMaps* maps[2] = {&game_board.white_maps, &game_board.black_maps};
     for (int colour = 0; colour < 2; colour++)
         for (int s = 0; s < 64; s++)
-            ASSERT_EQ(square_attacked_by(colour, s), maps[colour]->attacks[s] != 0)
+            ASSERT_EQ(game_board.square_attacked_by(colour, s), maps[colour]->attacks[s] != 0)
                 << context << " colour " << colour << " square " << s;
 }
 
@@ -278,27 +278,27 @@ void expect_square_tests_match_maps(const std::string& context) {
 // sets legal, and the walk goes on only below the moves it calls legal.
 template <typename Visit>
 void walk_moves(int depth, const std::string& context, Visit visit) {
-    const int base = move_top;
-    compute_attacks();
-    generate_moves(0);
-    for (int i = base; i < move_top; i++) {
-        const Move move = move_stack[i].move;
-        make_move(move);
+    const int base = game_stack.move_top;
+    game_board.compute_attacks();
+    generate_moves(game_board, game_stack, 0);
+    for (int i = base; i < game_stack.move_top; i++) {
+        const Move move = game_stack.move_stack[i].move;
+        game_board.make_move(move);
         const std::string here = context + " " + helpers::name_of(move);
         bool legal = false;
         visit(here, legal);
         if (depth > 1 && legal) walk_moves(depth - 1, here, visit);
-        unmake_move();
+        game_board.unmake_move();
     }
-    move_top = base;
+    game_stack.move_top = base;
 }
 
 // After each make the board-only king test must give the answer of the
 // maps.
 void check_king_tests(const std::string& here, bool& legal) {
-    const bool fast = king_left_attacked();
-    compute_attacks();
-    ASSERT_EQ(fast, mover_in_check()) << here;
+    const bool fast = game_board.king_left_attacked();
+    game_board.compute_attacks();
+    ASSERT_EQ(fast, game_board.mover_in_check()) << here;
     expect_square_tests_match_maps(here);
     legal = !fast;
 }
@@ -333,14 +333,14 @@ namespace {
 // moves the full maps refuse, and otherwise give their sets, kings and
 // pointers.
 void check_search_maps(const std::string& here, bool& legal) {
-    legal = compute_attacks_if_legal();
-    const AttackMaps white = white_maps, black = black_maps;
-    const AttackMaps* const side = side_maps;
-    compute_attacks();
-    ASSERT_EQ(legal, !mover_in_check()) << here;
+    legal = game_board.compute_attacks_if_legal();
+    const AttackMaps white = game_board.white_maps, black = game_board.black_maps;
+    const AttackMaps* const side = game_board.side_maps;
+    game_board.compute_attacks();
+    ASSERT_EQ(legal, !game_board.mover_in_check()) << here;
     if (!legal) return;
-    EXPECT_EQ(side, side_maps) << here;
-    for (const auto& [kept, full] : {std::pair{&white, &white_maps}, std::pair{&black, &black_maps}}) {
+    EXPECT_EQ(side, game_board.side_maps) << here;
+    for (const auto& [kept, full] : {std::pair{&white, &game_board.white_maps}, std::pair{&black, &game_board.black_maps}}) {
         EXPECT_EQ(kept->attacked, full->attacked) << here;
         EXPECT_EQ(kept->more, full->more) << here;
         EXPECT_EQ(kept->king, full->king) << here;
@@ -361,25 +361,25 @@ namespace {
 // Every move the maps rule out before it is made is one that leaves the
 // mover's king attacked; returns how many the position's list has.
 int check_hopeless_moves(const std::string& context) {
-    compute_attacks();
-    const HopelessMoves hopeless = find_hopeless_moves();
+    game_board.compute_attacks();
+    const HopelessMoves hopeless = game_board.find_hopeless_moves();
     int ruled_out = 0;
     for (const Move move : helpers::generated_moves()) {
-        if (!is_hopeless(hopeless, move)) continue;
+        if (!game_board.is_hopeless(hopeless, move)) continue;
         ruled_out++;
-        make_move(move);
-        compute_attacks();
-        EXPECT_TRUE(mover_in_check()) << context << " " << helpers::name_of(move);
-        unmake_move();
-        compute_attacks();
+        game_board.make_move(move);
+        game_board.compute_attacks();
+        EXPECT_TRUE(game_board.mover_in_check()) << context << " " << helpers::name_of(move);
+        game_board.unmake_move();
+        game_board.compute_attacks();
     }
     return ruled_out;
 }
 
 // Below each legal move, the same.
 void check_hopeless_below(const std::string& here, bool& legal) {
-    compute_attacks();
-    legal = !mover_in_check();
+    game_board.compute_attacks();
+    legal = !game_board.mover_in_check();
     if (legal) check_hopeless_moves(here);
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "moves/move.h"
+#include "shell/game.h"
 
 namespace helpers {
 
@@ -46,11 +47,11 @@ inline std::string name_of(Move move) {
 // The entries generate_moves pushes for the side to move, in push order,
 // after a fresh compute_attacks; move_top is left where it was.
 inline std::vector<MoveEntry> generated_entries(uint16_t threshold = 0) {
-    compute_attacks();
-    const int base = move_top;
-    generate_moves(threshold);
-    std::vector<MoveEntry> entries(move_stack + base, move_stack + move_top);
-    move_top = base;
+    game_board.compute_attacks();
+    const int base = game_stack.move_top;
+    generate_moves(game_board, game_stack, threshold);
+    std::vector<MoveEntry> entries(game_stack.move_stack + base, game_stack.move_stack + game_stack.move_top);
+    game_stack.move_top = base;
     return entries;
 }
 
@@ -64,7 +65,7 @@ inline std::vector<Move> generated_moves(uint16_t threshold = 0) {
 inline std::vector<Move> legal_moves() {
     std::vector<Move> legal;
     for (Move move : generated_moves())
-        if (!is_illegal(move)) legal.push_back(move);
+        if (!is_illegal(game_board, move)) legal.push_back(move);
     return legal;
 }
 
@@ -81,7 +82,7 @@ inline std::string board_text() {
     std::string text;
     for (int rank = 7; rank >= 0; rank--)
         for (int file = 0; file < 8; file++) {
-            const int piece = position.board[file * 8 + rank];
+            const int piece = game_board.position.board[file * 8 + rank];
             text += piece < PIECE_CODES ? PIECE_LETTERS[piece] : '?';
         }
     return text;
@@ -111,14 +112,14 @@ struct GameState {
     static GameState capture() {
         GameState state;
         state.board = board_text();
-        state.castle_flags = position.castle_flags;
-        state.ep_square = position.ep_square;
-        state.irreversible_ply = position.irreversible_ply;
-        state.ply_value = ply;
-        state.undo_top_value = undo_top;
-        state.move_top_value = move_top;
-        state.undo.assign(undo_stack, undo_stack + undo_top);
-        state.hashes.assign(hash_history, hash_history + HASH_HISTORY_SIZE);
+        state.castle_flags = game_board.position.castle_flags;
+        state.ep_square = game_board.position.ep_square;
+        state.irreversible_ply = game_board.position.irreversible_ply;
+        state.ply_value = game_board.ply;
+        state.undo_top_value = game_board.undo_top;
+        state.move_top_value = game_stack.move_top;
+        state.undo.assign(game_board.undo_stack, game_board.undo_stack + game_board.undo_top);
+        state.hashes.assign(game_board.hash_history, game_board.hash_history + HASH_HISTORY_SIZE);
         return state;
     }
 };

@@ -59,10 +59,10 @@ TEST(BookFile, EveryLineReadsToItsEnd) {
         int moves = 0;
         for (;;) {
             int consumed = 0;
-            const Move move = parse_move(p, &consumed);
+            const Move move = parse_move(game_board, game_stack, p, &consumed);
             if (move == NO_MOVE) break;
             p += consumed;
-            make_move(move);
+            game_board.make_move(move);
             moves++;
         }
         EXPECT_TRUE(only_white_space(p)) << "line " << i + 1 << " stops after " << moves << " moves at \"" << p
@@ -75,29 +75,29 @@ TEST(BookFile, LoadsAndOffersSeveralLegalFirstMoves) {
     reset_engine();
     book_load(BOOK_PATH);
     ASSERT_GT(book_count, 0);
-    EXPECT_EQ(ply, 0);  // loading takes every line back
+    EXPECT_EQ(game_board.ply, 0);  // loading takes every line back
 
     // The records of the start position: several different first moves, all legal.
-    const uint32_t start = position_hash();
+    const uint32_t start = game_board.position_hash();
     std::set<Move> first_moves;
     for (int i = 0; i < book_count; i++) {
         const BookEntry& entry = slot_table[i].book;
         if (entry.hash != start) continue;
-        EXPECT_TRUE(is_legal_move(entry.move)) << "record " << i;
+        EXPECT_TRUE(is_legal_move(game_board, game_stack, entry.move)) << "record " << i;
         first_moves.insert(entry.move);
     }
     EXPECT_GE(first_moves.size(), 4u);
 
-    const Move chosen = book_probe();
+    const Move chosen = book_probe(game_board, game_stack);
     ASSERT_NE(chosen, NO_MOVE);
-    EXPECT_TRUE(is_legal_move(chosen));
+    EXPECT_TRUE(is_legal_move(game_board, game_stack, chosen));
     EXPECT_EQ(first_moves.count(chosen), 1u);
 
     // One step into the book the reply is found as well.
-    make_move(chosen);
-    const Move reply = book_probe();
+    game_board.make_move(chosen);
+    const Move reply = book_probe(game_board, game_stack);
     ASSERT_NE(reply, NO_MOVE);
-    EXPECT_TRUE(is_legal_move(reply));
+    EXPECT_TRUE(is_legal_move(game_board, game_stack, reply));
 }
 
 }  // namespace

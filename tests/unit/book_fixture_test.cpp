@@ -39,20 +39,20 @@ const BookLine TINY_BOOK[] = {
 
 // The key of the position the moves reach from the start position.
 uint64_t key_after(const char* moves) {
-    setup_fen(START_FEN);
+    game_board.setup_fen(START_FEN);
     const char* p = moves;
     while (*p != '\0') {
         while (*p == ' ') p++;
         if (*p == '\0') break;
         int consumed = 0;
-        const Move move = parse_move(p, &consumed);
+        const Move move = parse_move(game_board, game_stack, p, &consumed);
         EXPECT_NE(move, NO_MOVE) << p;
         if (move == NO_MOVE) break;
-        make_move(move);
+        game_board.make_move(move);
         p += consumed;
     }
-    const uint64_t key = polyglot_key();
-    while (ply > 0) unmake_move();
+    const uint64_t key = polyglot_key(game_board);
+    while (game_board.ply > 0) game_board.unmake_move();
     return key;
 }
 

@@ -44,11 +44,11 @@ private:
 // The count of the record for the last of the moves, in the position the
 // ones before it reach; 0 when there is none.
 int count_of(const std::vector<const char*>& moves) {
-    const int start = ply;
-    for (size_t i = 0; i + 1 < moves.size(); i++) make_move(named(moves[i]));
-    const uint32_t hash = position_hash();
+    const int start = game_board.ply;
+    for (size_t i = 0; i + 1 < moves.size(); i++) game_board.make_move(named(moves[i]));
+    const uint32_t hash = game_board.position_hash();
     const Move move = named(moves.back());
-    while (ply > start) unmake_move();
+    while (game_board.ply > start) game_board.unmake_move();
     for (int i = 0; i < book_count; i++)
         if (slot_table[i].book.hash == hash && slot_table[i].book.move == move) return slot_table[i].book.count;
     return 0;
@@ -65,7 +65,7 @@ int32_t steps_from(int32_t state, int n) {
 Move probe(std::string* printed) {
     Move move = NO_MOVE;
     testing::internal::CaptureStdout();
-    move = book_probe();
+    move = book_probe(game_board, game_stack);
     *printed = testing::internal::GetCapturedStdout();
     return move;
 }
@@ -92,9 +92,9 @@ constexpr char LINES[] =
 
 TEST_F(Book, LoadRecordsEachLineUpToItsFirstBadMove) {
     BookDirectory dir(LINES);
-    for (int i = 1; i < 16; i++) hash_history[i] = 0xC0DE0000u + i;
-    const std::vector<uint32_t> hashes(hash_history, hash_history + HASH_HISTORY_SIZE);
-    const Position before = position;
+    for (int i = 1; i < 16; i++) game_board.hash_history[i] = 0xC0DE0000u + i;
+    const std::vector<uint32_t> hashes(game_board.hash_history, game_board.hash_history + HASH_HISTORY_SIZE);
+    const Position before = game_board.position;
 
     EXPECT_EQ(output_of([] { book_load("book.txt"); }), "");
 
@@ -115,11 +115,11 @@ TEST_F(Book, LoadRecordsEachLineUpToItsFirstBadMove) {
         EXPECT_TRUE(a.hash < b.hash || (a.hash == b.hash && a.move < b.move)) << "records " << i - 1 << ", " << i;
     }
     // Loading plays every line from the start and takes it back.
-    EXPECT_EQ(ply, 0);
-    EXPECT_EQ(undo_top, 0);
-    EXPECT_EQ(move_top, 0);
-    EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0);
-    EXPECT_TRUE(hashes == std::vector<uint32_t>(hash_history, hash_history + HASH_HISTORY_SIZE));
+    EXPECT_EQ(game_board.ply, 0);
+    EXPECT_EQ(game_board.undo_top, 0);
+    EXPECT_EQ(game_stack.move_top, 0);
+    EXPECT_EQ(std::memcmp(&before, &game_board.position, sizeof game_board.position), 0);
+    EXPECT_TRUE(hashes == std::vector<uint32_t>(game_board.hash_history, game_board.hash_history + HASH_HISTORY_SIZE));
 }
 
 TEST_F(Book, FileThatCannotBeOpenedLeavesNoBook) {
@@ -180,7 +180,7 @@ TEST_F(Book, ProbeChoosesInProportionToTheCounts) {
 // Only legal records are listed and drawn for; a position whose records
 // are all illegal is out of book.
 TEST_F(Book, ProbeSkipsRecordsThatAreNotLegalHere) {
-    const uint32_t start = position_hash();
+    const uint32_t start = game_board.position_hash();
     const Move e2e5 = make_plain(4 * 8 + 1, 4 * 8 + 4);  // above e4 in code order
     const Move a1a3 = make_plain(0, 2);
     const auto book_of = [start](const std::vector<Move>& moves) {
@@ -212,7 +212,7 @@ TEST_F(Book, ProbeSkipsRecordsThatAreNotLegalHere) {
 // A record without weight (only a hand-made table can hold one) is passed
 // over like an illegal one, so the running sum never divides by zero.
 TEST_F(Book, ProbeSkipsRecordsWithoutWeight) {
-    const uint32_t start = position_hash();
+    const uint32_t start = game_board.position_hash();
     book_count = 0;
     slot_table[book_count++].book = {start, named("e4"), 0};
     slot_table[book_count++].book = {start, named("d4"), 2};
@@ -235,7 +235,7 @@ TEST_F(Book, ProbeOutsideTheBook) {
 
     BookDirectory dir("e4 e5\n");
     book_load("book.txt");
-    make_move(named("d4"));
+    game_board.make_move(named("d4"));
     EXPECT_EQ(probe(&printed), NO_MOVE);
     EXPECT_EQ(printed, "\n");
     EXPECT_EQ(book_count, 2);

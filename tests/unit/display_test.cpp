@@ -36,7 +36,7 @@ struct Seen {
     std::string moves;  // what `ls` prints
 
     static Seen now() {
-        return {helpers::board_text(), position.castle_flags, position.ep_square, side_to_move(),
+        return {helpers::board_text(), game_board.position.castle_flags, game_board.position.ep_square, game_board.side_to_move(),
                 output_of([] { cmd_list("ls"); })};
     }
 };
@@ -71,8 +71,8 @@ TEST_P(BoardRoundTrip, FenReadsBackToTheSamePositionAndMoves) {
     const std::string start = board_fen();
     expect_round_trip(c.fen);
     for (const Move move : helpers::legal_moves()) {
-        ASSERT_TRUE(setup_fen(start.c_str()));
-        make_move(move);
+        ASSERT_TRUE(game_board.setup_fen(start.c_str()));
+        game_board.make_move(move);
         expect_round_trip(c.fen + " then " + helpers::name_of(move));
     }
 }
@@ -114,9 +114,9 @@ TEST_P(FenWrite, WritesTheFieldsTheGameReached) {
     const WriteCase& c = GetParam();
     reset_engine(c.fen);
     std::string moves = c.moves;
-    for (size_t at = 0; at < moves.size(); at += 5) make_move(named(moves.substr(at, 4).c_str()));
+    for (size_t at = 0; at < moves.size(); at += 5) game_board.make_move(named(moves.substr(at, 4).c_str()));
     char text[FEN_TEXT_SIZE];
-    write_fen(text);
+    game_board.write_fen(text);
     EXPECT_EQ(std::string(text), c.written);
 }
 
@@ -127,12 +127,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, FenWrite, testing::ValuesIn(WRITE_CASES));
 // before are forgotten, so the clock cannot count them.
 TEST(FenWriteAfterRenumbering, NamesNoSquareAndRestartsTheClock) {
     reset_engine("4k3/8/8/8/5p2/8/4P3/4K3 w - -");
-    make_move(named("e2e4"));
-    ASSERT_EQ(position.ep_square, helpers::sq("e4"));
-    ASSERT_EQ(position.irreversible_ply, 1);
+    game_board.make_move(named("e2e4"));
+    ASSERT_EQ(game_board.position.ep_square, helpers::sq("e4"));
+    ASSERT_EQ(game_board.position.irreversible_ply, 1);
     output_of([] { cmd_white("white"); });
     char text[FEN_TEXT_SIZE];
-    write_fen(text);
+    game_board.write_fen(text);
     EXPECT_EQ(std::string(text), "4k3/8/8/8/4Pp2/8/8/4K3 w - - 0 1");
     reset_engine();
 }

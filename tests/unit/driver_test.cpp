@@ -24,8 +24,8 @@ namespace {
 // Plays a move the way the game does: made, and the new position's hash
 // recorded at the new ply.
 void play(const char* text) {
-    make_move(named(text));
-    hash_history[ply] = position_hash();
+    game_board.make_move(named(text));
+    game_board.hash_history[game_board.ply] = game_board.position_hash();
 }
 
 // Replaces the book by these (hash, move) records, each seen once.
@@ -40,14 +40,14 @@ void set_book(const std::vector<std::pair<uint32_t, Move>>& records) {
 constexpr int32_t TRANSCRIPT_CLOCK = 1700000000;
 void new_game_at_transcript_clock() {
     init_keys();
-    setup_fen(START_FEN);
+    game_board.setup_fen(START_FEN);
     random_state = TRANSCRIPT_CLOCK;
 }
 
 // A search as the driver starts it: from cleared tables.
 std::string search_from_cleared_tables(int depth, Move* best = nullptr) {
     clear_slot_table();
-    std::memset(history_table, 0, sizeof history_table);
+    std::memset(game_stack.history_table, 0, sizeof game_stack.history_table);
     Move move = NO_MOVE;
     const std::string out = output_of([&] { move = console_search(depth).move; });
     if (best) *best = move;
@@ -63,7 +63,7 @@ std::string masked(const std::string& output) {
 
 std::string announced(Move move, bool mates = false) {
     std::string text = "\nmove ";
-    text += output_of([&] { print_move(move); });
+    text += output_of([&] { print_move(game_board, move, move_notation()); });
     text += mates ? "\ncomputer mates\n\n" : "\n\n";
     return text;
 }
@@ -125,8 +125,8 @@ TEST_F(Driver, TranscriptSearchesAreThoseOfTheirPositions) {
         const std::string out = transcript_out("game_go_start");
         std::string thinking = masked(search_from_cleared_tables(1, &best));
         EXPECT_EQ(thinking + announced(best), answer_after_prompt(out, 2));
-        make_move(best);
-        hash_history[ply] = position_hash();
+        game_board.make_move(best);
+        game_board.hash_history[game_board.ply] = game_board.position_hash();
         play("e7e5");
         thinking = masked(search_from_cleared_tables(1, &best));
         EXPECT_EQ(thinking + announced(best), answer_after_prompt(out, 3));
@@ -139,12 +139,12 @@ TEST_F(Driver, TranscriptSearchesAreThoseOfTheirPositions) {
         std::string expected = masked(search_from_cleared_tables(4, &best));
         EXPECT_EQ(last_search_score, 29999);
         expected += announced(best);
-        make_move(best);
-        hash_history[ply] = position_hash();
+        game_board.make_move(best);
+        game_board.hash_history[game_board.ply] = game_board.position_hash();
         EXPECT_EQ(search_from_cleared_tables(4, &best), "");  // one legal move
         expected += announced(best);
-        make_move(best);
-        hash_history[ply] = position_hash();
+        game_board.make_move(best);
+        game_board.hash_history[game_board.ply] = game_board.position_hash();
         expected += masked(search_from_cleared_tables(4, &best));
         EXPECT_EQ(last_search_score, MATE_SCORE);
         expected += announced(best, true);
@@ -179,22 +179,22 @@ TEST_F(Driver, OutOfBookSearchStartsFromClearedTables) {
     // Leftovers of an earlier search: either table alone changes the result,
     // so the fixture shows a missing clear of each.
     warm_up();
-    std::vector<uint16_t> warm_history(history_table, history_table + HISTORY_SIZE);
-    std::memset(history_table, 0, sizeof history_table);
+    std::vector<uint16_t> warm_history(game_stack.history_table, game_stack.history_table + HISTORY_SIZE);
+    std::memset(game_stack.history_table, 0, sizeof game_stack.history_table);
     ASSERT_NE(search_as_left(), cold) << "stale transposition entries";
     clear_slot_table();
-    std::copy(warm_history.begin(), warm_history.end(), history_table);
+    std::copy(warm_history.begin(), warm_history.end(), game_stack.history_table);
     ASSERT_NE(search_as_left(), cold) << "stale history counters";
 
     // Both tables warm again, and a book that does not hold the position.
     warm_up();
-    set_book({{position_hash() ^ 0x10000, named("e7e5")}});
+    set_book({{game_board.position_hash() ^ 0x10000, named("e7e5")}});
     max_depth = DEPTH;
     computer_side[1] = 1;
     const std::string out = masked(output_of(game_driver));
     EXPECT_EQ(book_count, 0);
-    ASSERT_EQ(ply, 2);
-    unmake_move();
+    ASSERT_EQ(game_board.ply, 2);
+    game_board.unmake_move();
     Move best = NO_MOVE;
     const std::string expected = masked(search_from_cleared_tables(DEPTH, &best));
     EXPECT_EQ(expected, cold);
@@ -209,13 +209,13 @@ struct BookTurn {
 };
 
 BookTurn book_turn_with_score(int score) {
-    setup_fen(START_FEN);
-    set_book({{position_hash(), named("e2e4")}});
+    game_board.setup_fen(START_FEN);
+    set_book({{game_board.position_hash(), named("e2e4")}});
     last_search_score = score;
     computer_side[0] = 1;
     computer_side[1] = 0;
     const std::string out = output_of(game_driver);
-    const bool played = ply == 1 && position.board[4 * 8 + 3] == WHITE_PAWN;
+    const bool played = game_board.ply == 1 && game_board.position.board[4 * 8 + 3] == WHITE_PAWN;
     EXPECT_EQ(computer_side[0], 1) << "resigning does not stop the computer";
     return {out, played};
 }
@@ -291,28 +291,28 @@ TEST_F(Driver, GameLengthLimitDrawsAtPly1000) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         reset_engine(c.fen);
-        ply = c.start_ply;
-        reset_stacks();
+        game_board.ply = c.start_ply;
+        game_board.reset_stacks();
         const Move first = named(c.book_moves[0]);
-        std::vector<std::pair<uint32_t, Move>> records = {{position_hash(), first}};
+        std::vector<std::pair<uint32_t, Move>> records = {{game_board.position_hash(), first}};
         if (c.book_moves[1]) {
-            make_move(first);
-            records.push_back({position_hash(), named(c.book_moves[1])});
-            unmake_move();
+            game_board.make_move(first);
+            records.push_back({game_board.position_hash(), named(c.book_moves[1])});
+            game_board.unmake_move();
         }
         set_book(records);
-        const Position before = position;
+        const Position before = game_board.position;
         computer_side[0] = computer_side[1] = 1;
         EXPECT_EQ(output_of(game_driver), c.output);
         EXPECT_STREQ(game_result(), DRAWN_GAME) << "the record takes the draw";
-        EXPECT_EQ(ply, c.end_ply);
+        EXPECT_EQ(game_board.ply, c.end_ply);
         EXPECT_EQ(computer_side[0], 0);
         EXPECT_EQ(computer_side[1], 0);
         if (c.played_square < 0) {
-            EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0) << "the board is unchanged";
+            EXPECT_EQ(std::memcmp(&before, &game_board.position, sizeof game_board.position), 0) << "the board is unchanged";
         } else {
-            EXPECT_EQ(position.board[c.played_square], BLACK_PAWN);
-            EXPECT_EQ(hash_history[ply], position_hash());
+            EXPECT_EQ(game_board.position.board[c.played_square], BLACK_PAWN);
+            EXPECT_EQ(game_board.hash_history[game_board.ply], game_board.position_hash());
         }
     }
 }
@@ -335,10 +335,10 @@ TEST_F(Driver, UnderAGuiTheEndIsAResultLine) {
         SCOPED_TRACE(c.fen);
         reset_engine(c.fen);
         xboard_mode = 1;
-        ply = c.start_ply;
-        reset_stacks();
-        if (c.book_move != nullptr) set_book({{position_hash(), named(c.book_move)}});
-        computer_side[side_to_move()] = 1;
+        game_board.ply = c.start_ply;
+        game_board.reset_stacks();
+        if (c.book_move != nullptr) set_book({{game_board.position_hash(), named(c.book_move)}});
+        computer_side[game_board.side_to_move()] = 1;
         const std::string out = output_of(game_driver);
         // Without a book move the search prints nothing: it has no move.
         EXPECT_EQ(out, c.output);
@@ -369,7 +369,7 @@ TEST_F(Driver, CommandsGiveTheComputerItsSides) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.line << " at ply " << c.ply_before);
         reset_engine();
-        ply = c.ply_before;
+        game_board.ply = c.ply_before;
         computer_side[0] = c.before.white;
         computer_side[1] = c.before.black;
         const char* line = c.line;
@@ -396,18 +396,18 @@ TEST_F(Driver, WhiteAndBlackRenumberThePlyAndForgetTheMoves) {
         play("c7c5");
         play("e4e5");
         play("d7d5");  // e5xd6 en passant is now possible
-        const Position before = position;
+        const Position before = game_board.position;
         ASSERT_NE(before.ep_square, 0);
         c.command(c.ply == 0 ? "white" : "black");
-        EXPECT_EQ(ply, c.ply);
-        EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0);
-        EXPECT_EQ(undo_top, 0);
-        EXPECT_EQ(move_top, 0);
-        EXPECT_EQ(hash_history[ply], position_hash());
+        EXPECT_EQ(game_board.ply, c.ply);
+        EXPECT_EQ(std::memcmp(&before, &game_board.position, sizeof game_board.position), 0);
+        EXPECT_EQ(game_board.undo_top, 0);
+        EXPECT_EQ(game_stack.move_top, 0);
+        EXPECT_EQ(game_board.hash_history[game_board.ply], game_board.position_hash());
         EXPECT_EQ(output_of([] { cmd_undo("undo"); }), "cannot undo move\n");
         // The en passant capture stays open for White, and only for White.
         int consumed = 0;
-        EXPECT_EQ(parse_move("e5d6", &consumed) != NO_MOVE, c.ply == 0);
+        EXPECT_EQ(parse_move(game_board, game_stack, "e5d6", &consumed) != NO_MOVE, c.ply == 0);
     }
 }
 
@@ -439,11 +439,11 @@ TEST_F(Driver, NewGameDrawsKeysAndKeepsTheSettings) {
     EXPECT_EQ(std::memcmp(zobrist_keys, keys.data(), ZOBRIST_BYTES), 0);
     EXPECT_GE(random_state, before % 2147483647);
     EXPECT_LE(random_state, after % 2147483647);
-    EXPECT_EQ(ply, 0);
-    EXPECT_EQ(undo_top, 0);
-    EXPECT_EQ(hash_history[0], position_hash());
-    EXPECT_EQ(position.board[4 * 8 + 1], WHITE_PAWN);
-    EXPECT_EQ(position.castle_flags, 15);
+    EXPECT_EQ(game_board.ply, 0);
+    EXPECT_EQ(game_board.undo_top, 0);
+    EXPECT_EQ(game_board.hash_history[0], game_board.position_hash());
+    EXPECT_EQ(game_board.position.board[4 * 8 + 1], WHITE_PAWN);
+    EXPECT_EQ(game_board.position.castle_flags, 15);
     EXPECT_EQ(computer_side[0], 0);
     EXPECT_EQ(computer_side[1], 1);
     EXPECT_EQ(max_depth, 6);

@@ -116,45 +116,45 @@ TEST(PieceSquareTables, EntriesFollowVariantPlyKingsAndPawnFiles) {
     for (const TableCase& c : TABLE_CASES) {
         SCOPED_TRACE(c.label);
         reset_engine(c.fen, c.knightmate);
-        ply = c.ply;
-        build_piece_square_tables();
+        game_board.ply = c.ply;
+        build_piece_square_tables(game_board);
         for (const TableEntry& e : c.entries) {
             SCOPED_TRACE(std::string(PIECE_LETTERS + e.piece, 1) + " on " + e.square);
-            EXPECT_EQ(piece_square()[e.piece][square(e.square)], e.value);
+            EXPECT_EQ(piece_square(game_board)[e.piece][square(e.square)], e.value);
         }
     }
 }
 
-int occupied_square_sum() {
+int occupied_square_sum(Board& board) {
     int sum = 0;
     for (int s = 0; s < 64; s++)
-        if (position.board[s] != EMPTY) sum += piece_square()[position.board[s]][s];
+        if (board.position.board[s] != EMPTY) sum += piece_square(board)[board.position.board[s]][s];
     return sum;
 }
 
 TEST(PieceSquareTables, StartPositionSumsToTwenty) {
     reset_engine();
-    build_piece_square_tables();
-    EXPECT_EQ(occupied_square_sum(), 20);
+    build_piece_square_tables(game_board);
+    EXPECT_EQ(occupied_square_sum(game_board), 20);
 }
 
 TEST(PieceSquareTables, RebuiltFromTheRootPositionOfEachSearch) {
     // A table built for one position does not leak into the next build.
     reset_engine("4k3/4p3/8/8/8/8/4P3/4K3 w - -");
-    build_piece_square_tables();
-    EXPECT_EQ(piece_square()[WHITE_PAWN][square("e4")], 108);
-    setup_fen("7k/8/8/8/8/8/4P3/K7 w - -");
-    build_piece_square_tables();
-    EXPECT_EQ(piece_square()[WHITE_PAWN][square("e4")], 116);
-    EXPECT_EQ(piece_square()[WHITE_ROOK][square("a1")], 527);  // the black king is now on h8
-    EXPECT_EQ(piece_square()[BLACK_ROOK][square("h8")], -527);
+    build_piece_square_tables(game_board);
+    EXPECT_EQ(piece_square(game_board)[WHITE_PAWN][square("e4")], 108);
+    game_board.setup_fen("7k/8/8/8/8/8/4P3/K7 w - -");
+    build_piece_square_tables(game_board);
+    EXPECT_EQ(piece_square(game_board)[WHITE_PAWN][square("e4")], 116);
+    EXPECT_EQ(piece_square(game_board)[WHITE_ROOK][square("a1")], 527);  // the black king is now on h8
+    EXPECT_EQ(piece_square(game_board)[BLACK_ROOK][square("h8")], -527);
 }
 
 // ---------------------------------------------------------------------------
 // evaluate
 
 // The noise term of the current position and generator state.
-int noise() { return int((position_hash() ^ uint32_t(random_state)) % 17) - 8; }
+int noise() { return int((searched().board.position_hash() ^ uint32_t(random_state)) % 17) - 8; }
 
 // Board control recomputed from the attack maps with the weights of White's
 // side of the board (rank 8 on top); Black reads them mirrored.
@@ -175,26 +175,27 @@ int control_weight(int s) { return CONTROL_WEIGHTS[7 - rank_of(s)][file_of(s)]; 
 int control_term() {
     int sum = 0;
     for (int s = 0; s < 64; s++) {
-        if (white_maps.attacks[s] > black_maps.attacks[s]) sum += control_weight(s);
-        if (black_maps.attacks[s] > white_maps.attacks[s]) sum -= control_weight(s ^ 7);
+        if (searched().board.white_maps.attacks[s] > searched().board.black_maps.attacks[s]) sum += control_weight(s);
+        if (searched().board.black_maps.attacks[s] > searched().board.white_maps.attacks[s]) sum -= control_weight(s ^ 7);
     }
     return sum;
 }
 
 // Sets up fen and builds the tables and maps an evaluation needs.
-void prepare(const char* fen) {
+// With fresh false the search thread is the last one, which keeps the
+// file terms of its last evaluation.
+void prepare(const char* fen, bool fresh = true) {
     reset_engine(fen);
-    build_piece_square_tables();
-    compute_attacks();
+    start_search_here(fresh);
 }
 
 TEST(Evaluate, StartPositionIsTwentyPlusNoise) {
     prepare(START_FEN);
-    EXPECT_EQ(evaluate(), 20 + noise());
+    EXPECT_EQ(searched().evaluate(), 20 + noise());
     // The evaluation is White's view whoever is to move; only the noise
     // changes with the side bit of the hash.
     prepare("rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR b KQkq -");
-    EXPECT_EQ(evaluate(), 20 + noise());
+    EXPECT_EQ(searched().evaluate(), 20 + noise());
 }
 
 TEST(Evaluate, NoiseIsTheUnsignedRemainderOfHashXorState) {
@@ -206,8 +207,8 @@ TEST(Evaluate, NoiseIsTheUnsignedRemainderOfHashXorState) {
     prepare(START_FEN);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.hash_xor_state);
-        random_state = int32_t(position_hash() ^ c.hash_xor_state);
-        EXPECT_EQ(evaluate(), 20 + c.noise);
+        random_state = int32_t(searched().board.position_hash() ^ c.hash_xor_state);
+        EXPECT_EQ(searched().evaluate(), 20 + c.noise);
     }
 }
 
@@ -232,7 +233,7 @@ TEST(Evaluate, BoardControlComparesAttackCounts) {
         prepare(c.fen);
         EXPECT_EQ(control_term(), c.control);
         // Kings only: no pawn or rook terms.
-        EXPECT_EQ(evaluate(), occupied_square_sum() + c.control + noise());
+        EXPECT_EQ(searched().evaluate(), occupied_square_sum(searched().board) + c.control + noise());
     }
 }
 
@@ -261,7 +262,7 @@ TEST(Evaluate, PawnStructureAndRookFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.fen) + ": " + c.why);
         prepare(c.fen);
-        EXPECT_EQ(evaluate() - occupied_square_sum() - control_term() - noise(), c.terms);
+        EXPECT_EQ(searched().evaluate() - occupied_square_sum(searched().board) - control_term() - noise(), c.terms);
     }
     // The terms are kept from one evaluation to the next while pawns and
     // rooks stay: neighbours in the table differ in the rooks alone, or in
@@ -271,40 +272,31 @@ TEST(Evaluate, PawnStructureAndRookFiles) {
         for (const Case& second : cases) {
             SCOPED_TRACE(std::string(first.fen) + " then " + second.fen);
             prepare(first.fen);
-            EXPECT_EQ(evaluate() - occupied_square_sum() - control_term() - noise(), first.terms);
-            prepare(second.fen);
-            EXPECT_EQ(evaluate() - occupied_square_sum() - control_term() - noise(), second.terms);
+            EXPECT_EQ(searched().evaluate() - occupied_square_sum(searched().board) - control_term() - noise(), first.terms);
+            prepare(second.fen, false);
+            EXPECT_EQ(searched().evaluate() - occupied_square_sum(searched().board) - control_term() - noise(), second.terms);
         }
 }
 
 TEST(Evaluate, LeavesPositionAndGeneratorAlone) {
     prepare("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
-    const Position before = position;
+    const Position before = searched().board.position;
     const int32_t state = random_state;
-    const int first = evaluate();
-    EXPECT_EQ(evaluate(), first);
+    const int first = searched().evaluate();
+    EXPECT_EQ(searched().evaluate(), first);
     EXPECT_EQ(random_state, state);
-    EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0);
+    EXPECT_EQ(std::memcmp(&before, &searched().board.position, sizeof searched().board.position), 0);
 }
 
 // ---------------------------------------------------------------------------
 // quiescence
 
-// Makes the current position the root of a search, as run_search does,
-// so that quiescence and alpha_beta can be called on it directly.
-void start_search_here() {
-    build_piece_square_tables();
-    root_ply = ply;
-    nodes = 0;
-    compute_attacks();
-}
-
 int evaluate_after(Move move) {
-    make_move(move);
-    compute_attacks();
-    const int score = evaluate();
-    unmake_move();
-    compute_attacks();
+    searched().board.make_move(move);
+    searched().board.compute_attacks();
+    const int score = searched().evaluate();
+    searched().board.unmake_move();
+    searched().board.compute_attacks();
     return score;
 }
 
@@ -312,53 +304,53 @@ TEST(Quiescence, StandPatAtOrAboveBetaReturnsWithoutTryingCaptures) {
     // White can take the undefended pawn d5.
     reset_engine("4k3/8/8/3p4/4P3/8/8/4K3 w - -");
     start_search_here();
-    const int stand_pat = evaluate();
+    const int stand_pat = searched().evaluate();
 
-    EXPECT_EQ(quiescence(stand_pat - 100, stand_pat), stand_pat);
-    EXPECT_EQ(nodes, 1u);
-    EXPECT_EQ(move_top, 0);
+    EXPECT_EQ(searched().quiescence(stand_pat - 100, stand_pat), stand_pat);
+    EXPECT_EQ(searched().nodes, 1u);
+    EXPECT_EQ(searched().moves.move_top, 0);
 
-    nodes = 0;
-    compute_attacks();
-    EXPECT_GT(quiescence(stand_pat - 100, stand_pat + 1), stand_pat);
-    EXPECT_EQ(nodes, 2u);  // the capture exd5, after which Black has none
-    EXPECT_EQ(move_top, 0);
+    searched().nodes = 0;
+    searched().board.compute_attacks();
+    EXPECT_GT(searched().quiescence(stand_pat - 100, stand_pat + 1), stand_pat);
+    EXPECT_EQ(searched().nodes, 2u);  // the capture exd5, after which Black has none
+    EXPECT_EQ(searched().moves.move_top, 0);
 }
 
 TEST(Quiescence, BlackStandsPatOnTheNegatedEvaluation) {
     // White is a rook up; Black to move can take the undefended pawn e4.
     reset_engine("4k3/8/8/3p4/4P3/8/8/R3K3 b - -");
     start_search_here();
-    const int e = evaluate();
+    const int e = searched().evaluate();
     ASSERT_GT(e, 300);
     const int stand_pat = -e;
 
-    EXPECT_EQ(quiescence(stand_pat - 20, stand_pat - 10), stand_pat);
-    EXPECT_EQ(nodes, 1u);
+    EXPECT_EQ(searched().quiescence(stand_pat - 20, stand_pat - 10), stand_pat);
+    EXPECT_EQ(searched().nodes, 1u);
 
-    nodes = 0;
-    compute_attacks();
-    quiescence(stand_pat - 20, stand_pat + 10);
-    EXPECT_EQ(nodes, 2u);  // dxe4 was tried
+    searched().nodes = 0;
+    searched().board.compute_attacks();
+    searched().quiescence(stand_pat - 20, stand_pat + 10);
+    EXPECT_EQ(searched().nodes, 2u);  // dxe4 was tried
 }
 
 TEST(Quiescence, FailsSoftBelowAlpha) {
     // Only capture: exd5, after which Black has nothing to take.
     reset_engine("4k3/8/8/3p4/4P3/8/8/4K3 w - -");
     start_search_here();
-    const int stand_pat = evaluate();
+    const int stand_pat = searched().evaluate();
     const int after_capture = evaluate_after(make_plain(square("e4"), square("d5")));
     const int best = std::max(stand_pat, after_capture);
-    EXPECT_EQ(quiescence(-INFINITE_SCORE, INFINITE_SCORE), best);
-    compute_attacks();
-    EXPECT_EQ(quiescence(best + 50, best + 60), best);  // not raised to alpha
+    EXPECT_EQ(searched().quiescence(-INFINITE_SCORE, INFINITE_SCORE), best);
+    searched().board.compute_attacks();
+    EXPECT_EQ(searched().quiescence(best + 50, best + 60), best);  // not raised to alpha
 
     // Without any capture the stand-pat score comes back, even below alpha.
     reset_engine("4k3/8/8/8/4P3/8/8/4K3 w - -");
     start_search_here();
-    const int quiet = evaluate();
-    EXPECT_EQ(quiescence(quiet + 100, quiet + 200), quiet);
-    EXPECT_EQ(nodes, 1u);
+    const int quiet = searched().evaluate();
+    EXPECT_EQ(searched().quiescence(quiet + 100, quiet + 200), quiet);
+    EXPECT_EQ(searched().nodes, 1u);
 }
 
 TEST(Quiescence, StandPatDoesNotRaiseAlphaForTheChildren) {
@@ -366,35 +358,35 @@ TEST(Quiescence, StandPatDoesNotRaiseAlphaForTheChildren) {
     // below standing pat; Black could then take the knight on g4.
     reset_engine("7k/8/8/7p/6N1/8/3P4/R3K3 w Q -");
     start_search_here();
-    const int stand_pat = evaluate();
+    const int stand_pat = searched().evaluate();
     ASSERT_LT(evaluate_after(CASTLE_WHITE_LONG), stand_pat);
     // Black's reply is searched with beta = 32000, not with -stand_pat, so
-    // its stand-pat score does not end it and hxg4 is tried: three nodes.
-    EXPECT_EQ(quiescence(-INFINITE_SCORE, INFINITE_SCORE), stand_pat);
-    EXPECT_EQ(nodes, 3u);
+    // its stand-pat score does not end it and hxg4 is tried: three searched().nodes.
+    EXPECT_EQ(searched().quiescence(-INFINITE_SCORE, INFINITE_SCORE), stand_pat);
+    EXPECT_EQ(searched().nodes, 3u);
 }
 
 TEST(Quiescence, SideInCheckWithOnlyQuietMovesStandsPat) {
     // The rook on e8 checks the white king, which can only step aside.
     reset_engine("4r2k/8/8/8/8/8/8/4K3 w - -");
     start_search_here();
-    const int stand_pat = evaluate();
-    EXPECT_EQ(quiescence(-INFINITE_SCORE, INFINITE_SCORE), stand_pat);
-    EXPECT_EQ(nodes, 1u);
+    const int stand_pat = searched().evaluate();
+    EXPECT_EQ(searched().quiescence(-INFINITE_SCORE, INFINITE_SCORE), stand_pat);
+    EXPECT_EQ(searched().nodes, 1u);
     EXPECT_GT(stand_pat, -MATE_BOUND);
 }
 
 TEST(Quiescence, RestoresPositionAndStacks) {
     reset_engine("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
     start_search_here();
-    const Position before = position;
-    const int top = undo_top;
-    quiescence(-INFINITE_SCORE, INFINITE_SCORE);
-    EXPECT_GT(nodes, 1u);
-    EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0);
-    EXPECT_EQ(ply, 0);
-    EXPECT_EQ(undo_top, top);
-    EXPECT_EQ(move_top, 0);
+    const Position before = searched().board.position;
+    const int top = searched().board.undo_top;
+    searched().quiescence(-INFINITE_SCORE, INFINITE_SCORE);
+    EXPECT_GT(searched().nodes, 1u);
+    EXPECT_EQ(std::memcmp(&before, &searched().board.position, sizeof searched().board.position), 0);
+    EXPECT_EQ(searched().board.ply, 0);
+    EXPECT_EQ(searched().board.undo_top, top);
+    EXPECT_EQ(searched().moves.move_top, 0);
 }
 
 }  // namespace

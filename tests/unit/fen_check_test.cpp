@@ -100,8 +100,8 @@ TEST_P(FenCheck, FaultOfTheSetUpPositionMatchesTheTable) {
     const CheckCase& c = GetParam();
     if (c.fault == MALFORMED) return;
     reset_engine(START_FEN, c.knightmate);
-    ASSERT_TRUE(read_fen(c.fen));
-    EXPECT_EQ(find_position_fault(), c.fault);
+    ASSERT_TRUE(game_board.read_fen(c.fen));
+    EXPECT_EQ(game_board.find_position_fault(), c.fault);
 }
 
 // Playable or not, the check leaves the game as it was: a game of two
@@ -109,22 +109,22 @@ TEST_P(FenCheck, FaultOfTheSetUpPositionMatchesTheTable) {
 TEST_P(FenCheck, PlayableIsWellFormedAndPossibleAndChangesNothing) {
     const CheckCase& c = GetParam();
     reset_engine("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", c.knightmate);
-    make_move(helpers::mv("e1g1", SPECIAL_FLAG));
-    hash_history[1] = position_hash();
-    make_move(helpers::mv("c7c5", SPECIAL_FLAG));
-    hash_history[2] = position_hash();
-    compute_attacks();
+    game_board.make_move(helpers::mv("e1g1", SPECIAL_FLAG));
+    game_board.hash_history[1] = game_board.position_hash();
+    game_board.make_move(helpers::mv("c7c5", SPECIAL_FLAG));
+    game_board.hash_history[2] = game_board.position_hash();
+    game_board.compute_attacks();
     const helpers::GameState before = helpers::GameState::capture();
-    const AttackMaps white_before = white_maps, black_before = black_maps;
-    const AttackMaps* const side_before = side_maps;
-    const uint64_t keys_before = board_keys;
+    const AttackMaps white_before = game_board.white_maps, black_before = game_board.black_maps;
+    const AttackMaps* const side_before = game_board.side_maps;
+    const uint64_t keys_before = game_board.board_keys;
 
-    EXPECT_EQ(fen_is_playable(c.fen), c.fault == POSITION_POSSIBLE);
+    EXPECT_EQ(game_board.fen_is_playable(c.fen), c.fault == POSITION_POSSIBLE);
     helpers::expect_same_state(before, c.fen);
-    EXPECT_EQ(std::memcmp(&white_maps, &white_before, sizeof white_maps), 0);
-    EXPECT_EQ(std::memcmp(&black_maps, &black_before, sizeof black_maps), 0);
-    EXPECT_EQ(side_maps, side_before);
-    EXPECT_EQ(board_keys, keys_before);
+    EXPECT_EQ(std::memcmp(&game_board.white_maps, &white_before, sizeof game_board.white_maps), 0);
+    EXPECT_EQ(std::memcmp(&game_board.black_maps, &black_before, sizeof game_board.black_maps), 0);
+    EXPECT_EQ(game_board.side_maps, side_before);
+    EXPECT_EQ(game_board.board_keys, keys_before);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FenCheck, testing::ValuesIn(CHECK_CASES));
@@ -137,9 +137,9 @@ TEST(PositionFault, PawnOnTheFirstOrLastRank) {
         for (const char* name : squares) {
             SCOPED_TRACE(name);
             reset_engine("4k3/8/8/8/8/8/8/4K3 w - -");
-            position.board[helpers::sq(name)] = uint8_t(pawn);
-            refresh_board_state();
-            EXPECT_EQ(find_position_fault(), PAWN_ON_EDGE_RANK);
+            game_board.position.board[helpers::sq(name)] = uint8_t(pawn);
+            game_board.refresh_board_state();
+            EXPECT_EQ(game_board.find_position_fault(), PAWN_ON_EDGE_RANK);
         }
     }
 }

@@ -78,27 +78,28 @@ class FenRead : public testing::TestWithParam<ReadCase> {};
 TEST_P(FenRead, SetsBoardStateAndStacks) {
     const ReadCase& c = GetParam();
     reset_engine(START_FEN, c.knightmate);
-    make_move(helpers::mv("e2e4"));
-    move_top = 5;
-    hash_history[0] = hash_history[1] = 0x12345678;
+    game_board.make_move(helpers::mv("e2e4"));
+    game_stack.move_top = 5;
+    game_board.hash_history[0] = game_board.hash_history[1] = 0x12345678;
 
     testing::internal::CaptureStdout();
-    const bool accepted = setup_fen(c.fen);
+    const bool accepted = game_board.setup_fen(c.fen);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(accepted);
 
     if (c.board) {
         EXPECT_EQ(helpers::board_text(), c.board);
     }
-    EXPECT_EQ(position.castle_flags, c.castle_flags);
-    EXPECT_EQ(position.ep_square, c.ep_square);
-    EXPECT_EQ(ply, c.ply);
-    EXPECT_EQ(position.irreversible_ply, c.irreversible_ply);
-    EXPECT_EQ(move_top, 0);
-    EXPECT_EQ(undo_top, 0);
-    EXPECT_EQ(hash_history[ply], position_hash());
+    EXPECT_EQ(game_board.position.castle_flags, c.castle_flags);
+    EXPECT_EQ(game_board.position.ep_square, c.ep_square);
+    EXPECT_EQ(game_board.ply, c.ply);
+    EXPECT_EQ(game_board.position.irreversible_ply, c.irreversible_ply);
+    // The move stack is not the board's: its owner empties it.
+    EXPECT_EQ(game_stack.move_top, 5);
+    EXPECT_EQ(game_board.undo_top, 0);
+    EXPECT_EQ(game_board.hash_history[game_board.ply], game_board.position_hash());
     // Entries other than the one at ply are left alone.
-    EXPECT_EQ(hash_history[1 - ply], 0x12345678u);
+    EXPECT_EQ(game_board.hash_history[1 - game_board.ply], 0x12345678u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, FenRead, testing::ValuesIn(READ_CASES));
@@ -144,16 +145,16 @@ class FenError : public testing::TestWithParam<ErrorCase> {};
 TEST_P(FenError, PrintsErrorAndLeavesTheGameAsItWas) {
     const ErrorCase& c = GetParam();
     reset_engine("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", c.knightmate);
-    make_move(helpers::mv("e1g1", SPECIAL_FLAG));
-    hash_history[1] = position_hash();
-    make_move(helpers::mv("c7c5", SPECIAL_FLAG));
-    hash_history[2] = position_hash();
-    move_top = 9;
-    ASSERT_EQ(position.ep_square, sq("c5"));
+    game_board.make_move(helpers::mv("e1g1", SPECIAL_FLAG));
+    game_board.hash_history[1] = game_board.position_hash();
+    game_board.make_move(helpers::mv("c7c5", SPECIAL_FLAG));
+    game_board.hash_history[2] = game_board.position_hash();
+    game_stack.move_top = 9;
+    ASSERT_EQ(game_board.position.ep_square, sq("c5"));
     const helpers::GameState before = helpers::GameState::capture();
 
     testing::internal::CaptureStdout();
-    const bool accepted = setup_fen(c.fen);
+    const bool accepted = game_board.setup_fen(c.fen);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "fen error\n\n");
     EXPECT_FALSE(accepted);
     helpers::expect_same_state(before, c.fen);

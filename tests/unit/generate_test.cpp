@@ -57,17 +57,17 @@ TEST(Generator, StartPositionTakenInOrder) {
 // The engine's own sort gives the one order the comparator defines.
 TEST(Generator, SortMovesMatchesTheComparator) {
     reset_engine("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
-    history_table[mv("e2a6") & PLAIN_INDEX_MASK] = 300;
-    history_table[mv("a2a3") & PLAIN_INDEX_MASK] = 7;
+    game_stack.history_table[mv("e2a6") & PLAIN_INDEX_MASK] = 300;
+    game_stack.history_table[mv("a2a3") & PLAIN_INDEX_MASK] = 7;
     for (uint16_t threshold : {uint16_t(0), CAPTURE_KEY}) {
         std::vector<MoveEntry> by_qsort = helpers::generated_entries(threshold);
         std::qsort(by_qsort.data(), by_qsort.size(), sizeof(MoveEntry), compare_move_entries);
-        compute_attacks();
-        const int base = move_top;
-        generate_moves(threshold);
-        sort_moves(base, move_top);
-        const std::vector<MoveEntry> by_engine(move_stack + base, move_stack + move_top);
-        move_top = base;
+        game_board.compute_attacks();
+        const int base = game_stack.move_top;
+        generate_moves(game_board, game_stack, threshold);
+        game_stack.sort_moves(base, game_stack.move_top);
+        const std::vector<MoveEntry> by_engine(game_stack.move_stack + base, game_stack.move_stack + game_stack.move_top);
+        game_stack.move_top = base;
         ASSERT_EQ(by_engine.size(), by_qsort.size());
         for (size_t i = 0; i < by_qsort.size(); i++) {
             EXPECT_EQ(by_engine[i].move, by_qsort[i].move) << "threshold " << threshold << " entry " << i;
@@ -121,7 +121,7 @@ TEST_P(OrderingKey, BaseKeyAndThreshold) {
     const KeyCase& c = GetParam();
     reset_engine(c.fen);
     const std::vector<MoveEntry> entries = helpers::generated_entries(c.threshold);
-    EXPECT_EQ(key_threshold, c.threshold);
+    EXPECT_EQ(game_stack.key_threshold, c.threshold);
     const MoveEntry* entry = find_entry(entries, c.move);
     if (c.key < 0) {
         EXPECT_EQ(entry, nullptr) << c.title;
@@ -136,9 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, OrderingKey, testing::ValuesIn(KEY_CASES));
 // The history counter is ORed into every key, special entries included.
 TEST(Generator, HistoryCounterIsOredIntoTheKey) {
     reset_engine("r3k3/1P6/8/8/8/8/8/4K2R w K -");
-    history_table[mv("e1g1") & PLAIN_INDEX_MASK] = 37;
-    history_table[mv("b7a8") & PLAIN_INDEX_MASK] = 400;
-    history_table[mv("h1h5") & PLAIN_INDEX_MASK] = 511;
+    game_stack.history_table[mv("e1g1") & PLAIN_INDEX_MASK] = 37;
+    game_stack.history_table[mv("b7a8") & PLAIN_INDEX_MASK] = 400;
+    game_stack.history_table[mv("h1h5") & PLAIN_INDEX_MASK] = 511;
     const std::vector<MoveEntry> entries = helpers::generated_entries();
     EXPECT_EQ(find_entry(entries, CASTLE_WHITE_SHORT)->key, 5120 | 37);
     for (int selector = 0; selector < 4; selector++)
@@ -181,7 +181,7 @@ TEST(Generator, BlackPromotionsOnRankOne) {
 // index, all four promotions of one pawn move included, above the rest.
 TEST(Generator, HashMoveMarkSortsAboveEverything) {
     reset_engine("4k3/1P6/8/3q4/4P3/8/8/4K3 w - -");
-    history_table[mv("b7b8") & PLAIN_INDEX_MASK] = HASH_MOVE_MARK;
+    game_stack.history_table[mv("b7b8") & PLAIN_INDEX_MASK] = HASH_MOVE_MARK;
     std::vector<MoveEntry> entries = taken_order();
     ASSERT_GE(entries.size(), 5u);
     EXPECT_EQ(entries[0].move, promotion("b7b8", 3));
@@ -220,8 +220,8 @@ TEST_P(DoubleStep, FlaggedOnlyWhenThePassedSquareIsAttacked) {
     const Move expected = c.flagged ? Move(c.move | SPECIAL_FLAG) : c.move;
     ASSERT_TRUE(moves.count(expected)) << c.title;
     EXPECT_FALSE(moves.count(Move(expected ^ SPECIAL_FLAG))) << c.title;
-    make_move(expected);
-    EXPECT_EQ(position.ep_square, c.flagged ? move_to(c.move) : 0) << c.title;
+    game_board.make_move(expected);
+    EXPECT_EQ(game_board.position.ep_square, c.flagged ? move_to(c.move) : 0) << c.title;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DoubleStep, testing::ValuesIn(DOUBLE_STEP_CASES));
@@ -274,7 +274,7 @@ TEST_P(Castling, GeneratedOnlyThroughSafeEmptySquares) {
     EXPECT_EQ(castling, std::set<Move>(c.generated.begin(), c.generated.end())) << c.title;
     for (Move move : castling) {
         const bool refused = std::find(c.illegal.begin(), c.illegal.end(), move) != c.illegal.end();
-        EXPECT_EQ(is_illegal(move), refused ? 1 : 0) << c.title << " " << name_of(move);
+        EXPECT_EQ(is_illegal(game_board, move), refused ? 1 : 0) << c.title << " " << name_of(move);
     }
 }
 
@@ -308,16 +308,16 @@ TEST_P(EnPassant, OnlyFromTheNeighbouringFiles) {
     reset_engine(c.fen);
     std::set<Move> flagged;
     for (Move move : helpers::generated_moves()) {
-        const int piece = position.board[move_from(move)];
+        const int piece = game_board.position.board[move_from(move)];
         if ((move & SPECIAL_FLAG) && (piece == WHITE_PAWN || piece == BLACK_PAWN) &&
             file_of(move_from(move)) != file_of(move_to(move)))
             flagged.insert(move);
     }
     EXPECT_EQ(flagged, std::set<Move>(c.captures.begin(), c.captures.end())) << c.title;
     for (Move move : flagged) {
-        make_move(move);
-        EXPECT_EQ(position.board[move_to(move)], side_to_move() == 1 ? WHITE_PAWN : BLACK_PAWN) << c.title;
-        unmake_move();
+        game_board.make_move(move);
+        EXPECT_EQ(game_board.position.board[move_to(move)], game_board.side_to_move() == 1 ? WHITE_PAWN : BLACK_PAWN) << c.title;
+        game_board.unmake_move();
     }
 }
 
@@ -351,18 +351,18 @@ TEST(Generator, KnightmatePiecesMoveBySwappedRules) {
 
 TEST(Generator, LeavesTheStackAboveTheBaseAndSetsTheThreshold) {
     reset_engine();
-    compute_attacks();
-    move_top = 40;
-    move_stack[39] = {0x1234, 0x5678};
-    generate_moves(CAPTURE_KEY);
-    EXPECT_EQ(move_top, 40);  // no capture in the start position
-    EXPECT_EQ(key_threshold, CAPTURE_KEY);
-    generate_moves(0);
-    EXPECT_EQ(move_top, 60);
-    EXPECT_EQ(key_threshold, 0);
-    EXPECT_EQ(move_stack[39].move, 0x1234);
-    EXPECT_EQ(move_stack[39].key, 0x5678);
-    move_top = 0;
+    game_board.compute_attacks();
+    game_stack.move_top = 40;
+    game_stack.move_stack[39] = {0x1234, 0x5678};
+    generate_moves(game_board, game_stack, CAPTURE_KEY);
+    EXPECT_EQ(game_stack.move_top, 40);  // no capture in the start position
+    EXPECT_EQ(game_stack.key_threshold, CAPTURE_KEY);
+    generate_moves(game_board, game_stack, 0);
+    EXPECT_EQ(game_stack.move_top, 60);
+    EXPECT_EQ(game_stack.key_threshold, 0);
+    EXPECT_EQ(game_stack.move_stack[39].move, 0x1234);
+    EXPECT_EQ(game_stack.move_stack[39].key, 0x5678);
+    game_stack.move_top = 0;
 }
 
 TEST(CompareMoveEntries, KeyFirstUnsignedThenMoveDifference) {

@@ -10,7 +10,7 @@ namespace {
 
 std::string printed_move(Move move) {
     testing::internal::CaptureStdout();
-    print_move(move);
+    print_move(game_board, move, move_notation());
     return testing::internal::GetCapturedStdout();
 }
 
@@ -49,11 +49,11 @@ TEST(GuiLetters, KnightmatePromotionsReadBackUnderAGui) {
     xboard_mode = 1;
     int consumed = 0;
     for (const char* text : {"a7a8=M", "a7a8m", "a7a8M", "a7a8n"})
-        EXPECT_EQ(parse_move(text, &consumed), A7A8_KNIGHT_CODE) << text;
+        EXPECT_EQ(parse_move(game_board, game_stack, text, &consumed), A7A8_KNIGHT_CODE) << text;
     xboard_mode = 0;
     knightmate = 0;
     reset_engine("4k3/P7/8/8/8/8/8/4K3 w - -", 0);
-    EXPECT_EQ(parse_move("a7a8m", &consumed), NO_MOVE) << "no M outside Knightmate";
+    EXPECT_EQ(parse_move(game_board, game_stack, "a7a8m", &consumed), NO_MOVE) << "no M outside Knightmate";
 }
 
 }  // namespace

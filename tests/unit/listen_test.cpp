@@ -86,9 +86,9 @@ TEST_F(Listening, AGameSearchStopsForMoveNowAndForCommandsThatEndTheGame) {
         SCOPED_TRACE(c.input);
         input_reset();
         arrived = c.input;
-        search_stop = SEARCH_GOES_ON;
+        main_search_thread().search_stop = SEARCH_GOES_ON;
         listen_to_xboard();
-        EXPECT_EQ(search_stop, c.stop);
+        EXPECT_EQ(main_search_thread().search_stop, c.stop);
         EXPECT_EQ(queued(), c.left);
     }
 }
@@ -100,11 +100,11 @@ TEST_F(Listening, QuitLeavesAtOnceAndTheEndOfInputAbandons) {
     EXPECT_EXIT(listen_while_analyzing(), testing::ExitedWithCode(0), "");
     for (auto listener : {listen_to_xboard, listen_while_analyzing}) {
         input_reset();
-        search_stop = SEARCH_GOES_ON;
+        main_search_thread().search_stop = SEARCH_GOES_ON;
         ends = true;
         arrived = "";
         listener();
-        EXPECT_EQ(search_stop, STOP_AND_ABANDON);
+        EXPECT_EQ(main_search_thread().search_stop, STOP_AND_ABANDON);
     }
 }
 
@@ -129,10 +129,10 @@ TEST_F(Listening, AnAnalysisRunsTheLinesThatChangeNothingAndStopsForTheOthers) {
         SCOPED_TRACE(c.input);
         input_reset();
         arrived = c.input;
-        search_stop = SEARCH_GOES_ON;
+        main_search_thread().search_stop = SEARCH_GOES_ON;
         post_thinking = 1;
         EXPECT_EQ(output_of(listen_while_analyzing), c.printed);
-        EXPECT_EQ(search_stop, c.stop);
+        EXPECT_EQ(main_search_thread().search_stop, c.stop);
         EXPECT_EQ(queued(), c.left);
     }
     EXPECT_EQ(post_thinking, 1);
@@ -142,9 +142,9 @@ TEST_F(Listening, AnAnalysisRunsTheLinesThatChangeNothingAndStopsForTheOthers) {
     EXPECT_EQ(post_thinking, 0);
 }
 
-// A listener that abandons the search once it has gone past 30,000 nodes.
+// A listener that abandons the search once it has gone past 30,000 main_search_thread().nodes.
 void abandon_late() {
-    if (nodes > 30000) search_stop = STOP_AND_ABANDON;
+    if (main_search_thread().nodes > 30000) main_search_thread().search_stop = STOP_AND_ABANDON;
 }
 
 TEST_F(Listening, AnAbandonedSearchPlaysNothingAndLeavesNoHalfLine) {
@@ -157,9 +157,9 @@ TEST_F(Listening, AnAbandonedSearchPlaysNothingAndLeavesNoHalfLine) {
         Move move = 1;
         const std::string out = output_of([&] { move = console_search(8).move; });
         EXPECT_EQ(move, NO_MOVE);
-        EXPECT_EQ(search_stop, STOP_AND_ABANDON);
+        EXPECT_EQ(main_search_thread().search_stop, STOP_AND_ABANDON);
         EXPECT_EQ(last_search_score, 77);
-        // Iterations 1 to 5 are complete (20,600 nodes); the sixth is left.
+        // Iterations 1 to 5 are complete (20,600 main_search_thread().nodes); the sixth is left.
         ASSERT_FALSE(out.empty());
         EXPECT_EQ(out.back(), '\n');
         EXPECT_EQ(std::count(out.begin(), out.end(), '\n'), post ? 5 : 1) << out;
@@ -169,14 +169,14 @@ TEST_F(Listening, AnAbandonedSearchPlaysNothingAndLeavesNoHalfLine) {
 }
 
 TEST_F(Listening, TheStatusLineShowsTheSearchUnderWay) {
-    start_stop_state(SearchLimits{}, wall_clock_ms(), nullptr);
-    nodes = 12345;
-    note_root_progress(6, 3, 20);
+    main_search_thread().start_stop_state(SearchLimits{}, wall_clock_ms(), nullptr);
+    main_search_thread().nodes = 12345;
+    main_search_thread().note_root_progress(6, 3, 20);
     arrived = ".\n";
     // The time is the wall clock's since the start: 0 unless the machine is slow.
     const std::string status = output_of(listen_while_analyzing);
     EXPECT_TRUE(std::regex_match(status, std::regex("stat01: [0-9]+ 12345 6 16 20\n"))) << status;
-    EXPECT_EQ(search_stop, SEARCH_GOES_ON);
+    EXPECT_EQ(main_search_thread().search_stop, SEARCH_GOES_ON);
 }
 
 TEST_F(Listening, AnAnalysisRunsOncePerPositionAndKeepsTheGamesSettings) {
@@ -222,7 +222,7 @@ TEST_F(Listening, AnalysisLinesAreWholeWithOrWithoutAChoice) {
     };
     for (const PositionCase& c : cases) {
         SCOPED_TRACE(c.fen);
-        setup_fen(c.fen);
+        game_board.setup_fen(c.fen);
         post_thinking = c.post;
         std::string out = output_of([] { continue_analysis(2); });
         std::string shape;

@@ -21,7 +21,7 @@ constexpr int EP = EP_SQUARE_INDEX;
 constexpr int CASTLE = CASTLE_FLAGS_INDEX;
 constexpr int IRREVERSIBLE = IRREVERSIBLE_PLY_INDEX;
 
-std::vector<int> frame_from(int bottom) { return std::vector<int>(undo_stack + bottom, undo_stack + undo_top); }
+std::vector<int> frame_from(int bottom) { return std::vector<int>(game_board.undo_stack + bottom, game_board.undo_stack + game_board.undo_top); }
 
 struct FrameCase {
     const char* title;
@@ -116,18 +116,18 @@ class MakeFrame : public testing::TestWithParam<FrameCase> {};
 TEST_P(MakeFrame, RecordsTheFrameAndUnmakeRestores) {
     const FrameCase& c = GetParam();
     reset_engine(c.fen);
-    const int bottom = undo_top;
+    const int bottom = game_board.undo_top;
     const helpers::GameState before = helpers::GameState::capture();
 
-    make_move(c.move);
+    game_board.make_move(c.move);
     EXPECT_EQ(frame_from(bottom), c.frame);
     EXPECT_EQ(helpers::board_text(), c.board);
-    EXPECT_EQ(position.castle_flags, c.castle_flags);
-    EXPECT_EQ(position.ep_square, c.ep_square);
-    EXPECT_EQ(position.irreversible_ply, c.irreversible_ply);
-    EXPECT_EQ(ply, before.ply_value + 1);
+    EXPECT_EQ(game_board.position.castle_flags, c.castle_flags);
+    EXPECT_EQ(game_board.position.ep_square, c.ep_square);
+    EXPECT_EQ(game_board.position.irreversible_ply, c.irreversible_ply);
+    EXPECT_EQ(game_board.ply, before.ply_value + 1);
 
-    unmake_move();
+    game_board.unmake_move();
     helpers::expect_same_state(before, c.title);
 }
 
@@ -136,19 +136,19 @@ INSTANTIATE_TEST_SUITE_P(Cases, MakeFrame, testing::ValuesIn(FRAME_CASES));
 // Frames stack: taking back the second move leaves the first in place.
 TEST(MakeMove, FramesNestAndUnmakeTakesTheLatest) {
     reset_engine();
-    make_move(mv("e2e4", SPECIAL_FLAG));
+    game_board.make_move(mv("e2e4", SPECIAL_FLAG));
     const helpers::GameState after_first = helpers::GameState::capture();
-    make_move(mv("g8f6"));
-    EXPECT_EQ(undo_top, 9 + 7);
-    EXPECT_EQ(undo_stack[9], UNDO_MARK);
-    EXPECT_EQ(undo_stack[10], sq("e4"));
-    EXPECT_EQ(undo_stack[11], EP);
-    unmake_move();
+    game_board.make_move(mv("g8f6"));
+    EXPECT_EQ(game_board.undo_top, 9 + 7);
+    EXPECT_EQ(game_board.undo_stack[9], UNDO_MARK);
+    EXPECT_EQ(game_board.undo_stack[10], sq("e4"));
+    EXPECT_EQ(game_board.undo_stack[11], EP);
+    game_board.unmake_move();
     helpers::expect_same_state(after_first, "after the second unmake");
-    unmake_move();
-    EXPECT_EQ(undo_top, 0);
+    game_board.unmake_move();
+    EXPECT_EQ(game_board.undo_top, 0);
     EXPECT_EQ(helpers::board_text(), helpers::START_BOARD);
-    EXPECT_EQ(ply, 0);
+    EXPECT_EQ(game_board.ply, 0);
 }
 
 // The knights shuffle between their start squares; at half-moves 200 and
@@ -158,34 +158,34 @@ TEST(MakeMove, FramesNestAndUnmakeTakesTheLatest) {
 TEST(MakeMove, IrreversiblePlyWrapsAndIsRestored) {
     reset_engine();
     auto knight_move = [] {
-        if (side_to_move() == 0) return position.board[sq("g1")] ? mv("g1f3") : mv("f3g1");
-        return position.board[sq("g8")] ? mv("g8f6") : mv("f6g8");
+        if (game_board.side_to_move() == 0) return game_board.position.board[sq("g1")] ? mv("g1f3") : mv("f3g1");
+        return game_board.position.board[sq("g8")] ? mv("g8f6") : mv("f6g8");
     };
     for (int half_move = 1; half_move <= 300; half_move++) {
         if (half_move == 200) {
-            ASSERT_EQ(side_to_move(), 1);
-            make_move(mv("a7a6"));
-            EXPECT_EQ(position.irreversible_ply, 200);
+            ASSERT_EQ(game_board.side_to_move(), 1);
+            game_board.make_move(mv("a7a6"));
+            EXPECT_EQ(game_board.position.irreversible_ply, 200);
         } else if (half_move == 300) {
-            ASSERT_EQ(side_to_move(), 1);
-            make_move(mv("h7h6"));
+            ASSERT_EQ(game_board.side_to_move(), 1);
+            game_board.make_move(mv("h7h6"));
         } else {
-            make_move(knight_move());
+            game_board.make_move(knight_move());
         }
     }
-    EXPECT_EQ(ply, 300);
-    EXPECT_EQ(position.irreversible_ply, 44);
-    EXPECT_EQ(undo_stack[undo_top - 7], UNDO_MARK);
-    EXPECT_EQ(undo_stack[undo_top - 6], 200);
-    EXPECT_EQ(undo_stack[undo_top - 5], IRREVERSIBLE);
+    EXPECT_EQ(game_board.ply, 300);
+    EXPECT_EQ(game_board.position.irreversible_ply, 44);
+    EXPECT_EQ(game_board.undo_stack[game_board.undo_top - 7], UNDO_MARK);
+    EXPECT_EQ(game_board.undo_stack[game_board.undo_top - 6], 200);
+    EXPECT_EQ(game_board.undo_stack[game_board.undo_top - 5], IRREVERSIBLE);
 
-    unmake_move();
-    EXPECT_EQ(position.irreversible_ply, 200);
-    EXPECT_EQ(ply, 299);
-    while (undo_top > 0) unmake_move();
-    EXPECT_EQ(ply, 0);
-    EXPECT_EQ(position.irreversible_ply, 0);
-    EXPECT_EQ(position.castle_flags, 15);
+    game_board.unmake_move();
+    EXPECT_EQ(game_board.position.irreversible_ply, 200);
+    EXPECT_EQ(game_board.ply, 299);
+    while (game_board.undo_top > 0) game_board.unmake_move();
+    EXPECT_EQ(game_board.ply, 0);
+    EXPECT_EQ(game_board.position.irreversible_ply, 0);
+    EXPECT_EQ(game_board.position.castle_flags, 15);
     EXPECT_EQ(helpers::board_text(), helpers::START_BOARD);
 }
 
@@ -198,31 +198,31 @@ class MakeUnmakeEveryMove : public testing::TestWithParam<std::pair<const char*,
     void walk(int depth) {
         for (Move move : helpers::legal_moves()) {
             const helpers::GameState before = helpers::GameState::capture();
-            const int mover = position.board[move_from(move)];
+            const int mover = game_board.position.board[move_from(move)];
             const int step = move_to(move) - move_from(move);
             const bool double_step = (mover == WHITE_PAWN || mover == BLACK_PAWN) && (step == 2 || step == -2);
 
-            make_move(move);
+            game_board.make_move(move);
             const std::string context = std::string(GetParam().first) + " after " + helpers::name_of(move);
-            EXPECT_EQ(ply, before.ply_value + 1) << context;
-            EXPECT_LE(position.castle_flags, 15) << context;
-            EXPECT_EQ(position.castle_flags & ~before.castle_flags, 0) << context << ": a right came back";
+            EXPECT_EQ(game_board.ply, before.ply_value + 1) << context;
+            EXPECT_LE(game_board.position.castle_flags, 15) << context;
+            EXPECT_EQ(game_board.position.castle_flags & ~before.castle_flags, 0) << context << ": a right came back";
             if (double_step && (move & SPECIAL_FLAG)) {
-                EXPECT_EQ(position.ep_square, move_to(move)) << context;
-                EXPECT_EQ(rank_of(position.ep_square), mover == WHITE_PAWN ? 3 : 4) << context;
+                EXPECT_EQ(game_board.position.ep_square, move_to(move)) << context;
+                EXPECT_EQ(rank_of(game_board.position.ep_square), mover == WHITE_PAWN ? 3 : 4) << context;
             } else {
-                EXPECT_EQ(position.ep_square, 0) << context;
+                EXPECT_EQ(game_board.position.ep_square, 0) << context;
             }
-            const int frame_length = undo_top - before.undo_top_value;
+            const int frame_length = game_board.undo_top - before.undo_top_value;
             EXPECT_GE(frame_length, 5) << context;
             EXPECT_LE(frame_length, 15) << context;
             EXPECT_EQ(frame_length % 2, 1) << context;
-            EXPECT_EQ(undo_stack[before.undo_top_value], UNDO_MARK) << context;
-            for (int i = before.undo_top_value + 2; i < undo_top; i += 2)
-                EXPECT_LE(undo_stack[i], 66) << context << ": index byte " << i;
+            EXPECT_EQ(game_board.undo_stack[before.undo_top_value], UNDO_MARK) << context;
+            for (int i = before.undo_top_value + 2; i < game_board.undo_top; i += 2)
+                EXPECT_LE(game_board.undo_stack[i], 66) << context << ": index byte " << i;
 
             if (depth > 1) walk(depth - 1);
-            unmake_move();
+            game_board.unmake_move();
             helpers::expect_same_state(before, context);
             if (testing::Test::HasFailure()) return;
         }
@@ -255,16 +255,16 @@ TEST(PieceSets, MatchTheBoardAfterEveryMoveAndTakeBack) {
         const auto squares_with = [](int piece) {
             Bitboard found = 0;
             for (int s = 0; s < 64; s++)
-                if (position.board[s] == piece) found |= Bitboard(1) << s;
+                if (game_board.position.board[s] == piece) found |= Bitboard(1) << s;
             return found;
         };
         for (int piece = WHITE_KING; piece <= WHITE_PAWN; piece++) {
-            ASSERT_EQ(piece_sets.of[piece][0], squares_with(piece)) << context << ", piece code " << piece;
-            ASSERT_EQ(piece_sets.of[piece][1], squares_with(piece + BLACK_OFFSET)) << context << ", piece code " << piece;
+            ASSERT_EQ(game_board.piece_sets.of[piece][0], squares_with(piece)) << context << ", piece code " << piece;
+            ASSERT_EQ(game_board.piece_sets.of[piece][1], squares_with(piece + BLACK_OFFSET)) << context << ", piece code " << piece;
         }
-        ASSERT_EQ(piece_sets.of[EMPTY][0], squares_with(EMPTY)) << context;
-        ASSERT_EQ(piece_sets.of[EMPTY][1], squares_with(EMPTY)) << context;
-        ASSERT_EQ(kept_position_hash(), position_hash()) << context;
+        ASSERT_EQ(game_board.piece_sets.of[EMPTY][0], squares_with(EMPTY)) << context;
+        ASSERT_EQ(game_board.piece_sets.of[EMPTY][1], squares_with(EMPTY)) << context;
+        ASSERT_EQ(game_board.kept_position_hash(), game_board.position_hash()) << context;
     };
     const char* const fens[] = {
         "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -",
@@ -275,22 +275,22 @@ TEST(PieceSets, MatchTheBoardAfterEveryMoveAndTakeBack) {
         reset_engine(fen);
         expect_sets_match(fen);
         for (const Move first : helpers::generated_moves()) {
-            make_move(first);
+            game_board.make_move(first);
             const std::string after_first = std::string(fen) + " after " + std::to_string(first);
             expect_sets_match(after_first);
-            compute_attacks();
+            game_board.compute_attacks();
             for (const Move second : helpers::generated_moves()) {
-                make_move(second);
+                game_board.make_move(second);
                 expect_sets_match(after_first + " and " + std::to_string(second));
-                unmake_move();
+                game_board.unmake_move();
                 expect_sets_match(after_first + " and back");
             }
-            unmake_move();
+            game_board.unmake_move();
             expect_sets_match(std::string(fen) + " and back");
         }
     }
-    position.board[sq("e4")] = WHITE_QUEEN;
-    position.board[sq("a1")] = EMPTY;
-    refresh_board_state();
+    game_board.position.board[sq("e4")] = WHITE_QUEEN;
+    game_board.position.board[sq("a1")] = EMPTY;
+    game_board.refresh_board_state();
     expect_sets_match("a board written square by square");
 }

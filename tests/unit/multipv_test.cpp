@@ -36,7 +36,7 @@ SearchResult search_with(const SearchLimits& limits) {
     seen.clear();
     SearchHooks hooks;
     hooks.iteration = note_iteration;
-    return run_search(limits, hooks);
+    return run_search(game_board, game_stack.history_table, limits, hooks);
 }
 
 // Every move of the line is legal where it is played; the position is
@@ -45,14 +45,14 @@ bool line_is_legal(const std::vector<Move>& pv) {
     int made = 0;
     bool legal = true;
     for (const Move move : pv) {
-        if (!is_legal_move(move)) {
+        if (!is_legal_move(game_board, game_stack, move)) {
             legal = false;
             break;
         }
-        make_move(move);
+        game_board.make_move(move);
         made++;
     }
-    for (; made > 0; made--) unmake_move();
+    for (; made > 0; made--) game_board.unmake_move();
     return legal;
 }
 

@@ -42,13 +42,13 @@ class Legality : public testing::TestWithParam<IllegalCase> {};
 TEST_P(Legality, TellsWhetherTheMoverIsLeftInCheck) {
     const IllegalCase& c = GetParam();
     reset_engine(c.fen);
-    compute_attacks();
+    game_board.compute_attacks();
     const helpers::GameState before = helpers::GameState::capture();
-    const AttackMaps* mover_maps = side_maps;
-    const int mover = position.board[move_from(c.move)];
-    EXPECT_EQ(is_illegal(c.move), c.illegal);
+    const AttackMaps* mover_maps = game_board.side_maps;
+    const int mover = game_board.position.board[move_from(c.move)];
+    EXPECT_EQ(is_illegal(game_board, c.move), c.illegal);
     helpers::expect_same_state(before, c.title);
-    EXPECT_EQ(xside_maps, mover_maps);
+    EXPECT_EQ(game_board.xside_maps, mover_maps);
     if (mover == WHITE_KING || mover == BLACK_KING) {
         EXPECT_EQ(mover_maps->king, move_to(c.move)) << c.title;
     }
@@ -85,7 +85,7 @@ class CoordinateNotation : public testing::TestWithParam<PrintCase> {};
 TEST_P(CoordinateNotation, PrintsOriginDestinationAndPromotion) {
     const PrintCase& c = GetParam();
     reset_engine(c.fen, c.knightmate);
-    EXPECT_EQ(helpers::printed(print_move, c.move), c.text);
+    EXPECT_EQ(helpers::printed([](Move m) { print_move(game_board, m, move_notation()); }, c.move), c.text);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, CoordinateNotation, testing::ValuesIn(COORDINATE_CASES));
@@ -139,10 +139,10 @@ class StandardNotation : public testing::TestWithParam<PrintCase> {};
 TEST_P(StandardNotation, PrintsTheMoveAndLeavesTheGameAsItWas) {
     const PrintCase& c = GetParam();
     reset_engine(c.fen, c.knightmate);
-    ASSERT_FALSE(is_illegal(c.move)) << "the case's move must be legal";
-    move_top = 11;  // a list of the caller's stays below
+    ASSERT_FALSE(is_illegal(game_board, c.move)) << "the case's move must be legal";
+    game_stack.move_top = 11;  // a list of the caller's stays below
     const helpers::GameState before = helpers::GameState::capture();
-    EXPECT_EQ(helpers::printed(print_san, c.move), c.text);
+    EXPECT_EQ(helpers::printed([](Move m) { print_san(game_board, game_stack, m); }, c.move), c.text);
     helpers::expect_same_state(before, c.text);
 }
 

@@ -161,10 +161,10 @@ class ParseMove : public testing::TestWithParam<ParseCase> {};
 TEST_P(ParseMove, ReadsTheTextAndMatchesTheLegalMoves) {
     const ParseCase& c = GetParam();
     reset_engine(c.fen, c.knightmate);
-    move_top = 13;  // a list of the caller's stays below
+    game_stack.move_top = 13;  // a list of the caller's stays below
     const helpers::GameState before = helpers::GameState::capture();
     int consumed = -1;
-    const Move move = parse_move(c.text, &consumed);
+    const Move move = parse_move(game_board, game_stack, c.text, &consumed);
     EXPECT_EQ(move, c.expected) << helpers::name_of(move) << " instead of " << helpers::name_of(c.expected);
     EXPECT_EQ(consumed, c.consumed);
     helpers::expect_same_state(before, c.text);
@@ -177,10 +177,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, ParseMove, testing::ValuesIn(PARSE_CASES));
 TEST(ParseMove, EmptyPatternGeneratesNothing) {
     for (const char* text : {"", "  ", "-", "?"}) {
         reset_engine();
-        std::memset(&white_maps, 0x5A, sizeof white_maps);
+        std::memset(&game_board.white_maps, 0x5A, sizeof game_board.white_maps);
         int consumed = -1;
-        EXPECT_EQ(parse_move(text, &consumed), NO_MOVE);
-        EXPECT_EQ(white_maps.king, 0x5A5A5A5A) << '"' << text << '"';
+        EXPECT_EQ(parse_move(game_board, game_stack, text, &consumed), NO_MOVE);
+        EXPECT_EQ(game_board.white_maps.king, 0x5A5A5A5A) << '"' << text << '"';
     }
 }
 
@@ -192,9 +192,9 @@ TEST(ParseMove, CountStepsThroughALineOfMoves) {
     const char* p = line;
     for (Move want : expected) {
         int consumed = 0;
-        const Move move = parse_move(p, &consumed);
+        const Move move = parse_move(game_board, game_stack, p, &consumed);
         ASSERT_EQ(move, want) << "at \"" << p << '"';
-        make_move(move);
+        game_board.make_move(move);
         p += consumed;
     }
     EXPECT_EQ(*p, '\0');

@@ -97,12 +97,12 @@ TEST_F(Polyglot, KeysOfThePublishedPositions) {
         SCOPED_TRACE(c.moves);
         reset_engine();
         std::istringstream moves(c.moves);
-        for (std::string move; moves >> move;) make_move(named(move.c_str()));
-        EXPECT_EQ(polyglot_key(), c.key) << "played";
-        const Position played = position;
+        for (std::string move; moves >> move;) game_board.make_move(named(move.c_str()));
+        EXPECT_EQ(polyglot_key(game_board), c.key) << "played";
+        const Position played = game_board.position;
         reset_engine(c.fen);
-        EXPECT_EQ(polyglot_key(), c.key) << "set up";
-        EXPECT_EQ(std::memcmp(played.board, position.board, sizeof played.board), 0);
+        EXPECT_EQ(polyglot_key(game_board), c.key) << "set up";
+        EXPECT_EQ(std::memcmp(played.board, game_board.position.board, sizeof played.board), 0);
     }
 }
 
@@ -125,9 +125,9 @@ TEST_F(Polyglot, EnPassantCountsAPawnBesideEvenAPinnedOne) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.fen);
         reset_engine(c.without);
-        const uint64_t without = polyglot_key();
+        const uint64_t without = polyglot_key(game_board);
         reset_engine(c.fen);
-        const uint64_t file_key = polyglot_key() ^ without;
+        const uint64_t file_key = polyglot_key(game_board) ^ without;
         EXPECT_EQ(file_key != 0, c.counts);
     }
 }
@@ -169,10 +169,10 @@ TEST_F(Polyglot, EntryMovesBecomeTheEnginesLegalMoves) {
         SCOPED_TRACE(testing::Message() << c.fen << " " << c.coordinates << " promotion " << c.promotion);
         reset_engine(c.fen);
         const Move expected = c.expected == nullptr ? NO_MOVE : named(c.expected);
-        const Position before = position;
-        EXPECT_EQ(polyglot_move(encoded(c.coordinates, c.promotion)), expected);
-        EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0);
-        EXPECT_EQ(move_top, 0);
+        const Position before = game_board.position;
+        EXPECT_EQ(polyglot_move(game_board, game_stack, encoded(c.coordinates, c.promotion)), expected);
+        EXPECT_EQ(std::memcmp(&before, &game_board.position, sizeof game_board.position), 0);
+        EXPECT_EQ(game_stack.move_top, 0);
     }
 }
 
@@ -225,8 +225,8 @@ TEST_F(Polyglot, RefusedFilesAreReportedAndLeaveNoBook) {
         EXPECT_EQ(std::string(report), path + ": " + reason);
         EXPECT_EQ(polyglot_count, 0);
         EXPECT_EQ(polyglot_entries, nullptr);
-        EXPECT_EQ(output_of([] { EXPECT_EQ(polyglot_probe(), NO_MOVE); }), "");
-        EXPECT_FALSE(polyglot_has_move());
+        EXPECT_EQ(output_of([] { EXPECT_EQ(polyglot_probe(game_board, game_stack), NO_MOVE); }), "");
+        EXPECT_FALSE(polyglot_has_move(game_board, game_stack));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
@@ -282,7 +282,7 @@ TEST_F(Polyglot, ProbeChoosesInProportionToTheWeights) {
     testing::internal::CaptureStdout();
     for (int i = 0; i < DRAWS; i++) {
         const int32_t state = random_state;
-        const Move move = polyglot_probe();
+        const Move move = polyglot_probe(game_board, game_stack);
         ASSERT_EQ(random_state, steps_from(state, 3)) << "one number per candidate";
         e4_count += move == e4;
         d4_count += move == d4;
@@ -304,9 +304,9 @@ TEST_F(Polyglot, ProbeChoosesInProportionToTheWeights) {
     }
     EXPECT_LT(chi_square, 25.0) << e4_count << " e4, " << d4_count << " d4, " << nf3_count << " Nf3";
 
-    EXPECT_EQ(ply, 0);
-    EXPECT_EQ(undo_top, 0);
-    EXPECT_EQ(move_top, 0);
+    EXPECT_EQ(game_board.ply, 0);
+    EXPECT_EQ(game_board.undo_top, 0);
+    EXPECT_EQ(game_stack.move_top, 0);
 }
 
 // Without a candidate the probe prints an empty line, like the text book;
@@ -333,15 +333,15 @@ TEST_F(Polyglot, ProbeWithoutACandidate) {
         BookFile file(c.bytes);
         if (!c.bytes.empty()) load(file);
         random_state = 5;
-        EXPECT_FALSE(polyglot_has_move());
-        EXPECT_EQ(output_of([] { EXPECT_EQ(polyglot_probe(), NO_MOVE); }), c.printed);
+        EXPECT_FALSE(polyglot_has_move(game_board, game_stack));
+        EXPECT_EQ(output_of([] { EXPECT_EQ(polyglot_probe(game_board, game_stack), NO_MOVE); }), c.printed);
         EXPECT_EQ(random_state, 5);
     }
     // The same book in normal chess.
     reset_engine();
     BookFile file(start_book());
     load(file);
-    EXPECT_TRUE(polyglot_has_move());
+    EXPECT_TRUE(polyglot_has_move(game_board, game_stack));
 }
 
 // The book keeps its own memory: clearing the search's tables, as the game
@@ -351,7 +351,7 @@ TEST_F(Polyglot, BookOutlivesTheSearchTables) {
     load(file);
     clear_search_tables();
     EXPECT_EQ(polyglot_count, 7);
-    EXPECT_TRUE(polyglot_has_move());
+    EXPECT_TRUE(polyglot_has_move(game_board, game_stack));
 }
 
 }  // namespace

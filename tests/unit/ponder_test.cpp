@@ -44,7 +44,7 @@ Ponder ponder(const SearchLimits& limits, int64_t hit_at, const SearchLimits& hi
     hits_left = hits;
     search_clock = ticking_clock;
     const SearchHooks hooks = {nullptr, hit_when_due, nullptr};
-    Ponder p{run_search(limits, hooks), fake_now};
+    Ponder p{run_search(game_board, game_stack.history_table, limits, hooks), fake_now};
     search_clock = wall_clock_ms;
     return p;
 }
@@ -87,7 +87,7 @@ TEST(Ponder, ProvenMateWaitsForTheHit) {
     reset_engine("6k1/5ppp/8/8/8/8/8/R5K1 w - - 0 1");  // Ra8 mates
     fake_now = 0;
     search_clock = ticking_clock;
-    const SearchResult r = run_search(pondering(6), {});
+    const SearchResult r = run_search(game_board, game_stack.history_table, pondering(6), {});
     search_clock = wall_clock_ms;
     EXPECT_EQ(r.end, END_DEPTH);
     EXPECT_EQ(r.depth, 6);

@@ -64,7 +64,7 @@ uint32_t expected_hash(int side) {
     const std::vector<uint8_t> bytes = expected_key_bytes();
     uint32_t hash = 0;
     for (int s = 0; s < 64; s++) {
-        const int piece = position.board[s];
+        const int piece = game_board.position.board[s];
         if (piece == EMPTY) continue;
         const uint8_t* b = bytes.data() + (piece - 1) * 256 + s * 4;
         hash ^= uint32_t(b[0]) | uint32_t(b[1]) << 8 | uint32_t(b[2]) << 16 | uint32_t(b[3]) << 24;
@@ -205,15 +205,15 @@ TEST(PositionHash, XorOfKeysWithBitZeroForWhite) {
     };
     for (const char* fen : fens) {
         reset_engine(fen);
-        EXPECT_EQ(position_hash(), expected_hash(side_to_move())) << fen;
+        EXPECT_EQ(game_board.position_hash(), expected_hash(game_board.side_to_move())) << fen;
     }
 }
 
 TEST(PositionHash, SideToMoveChangesBitZeroAlone) {
     reset_engine("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
-    const uint32_t white = position_hash();
-    ply = 1;
-    const uint32_t black = position_hash();
+    const uint32_t white = game_board.position_hash();
+    game_board.ply = 1;
+    const uint32_t black = game_board.position_hash();
     EXPECT_EQ(white ^ black, 1u);
     EXPECT_EQ(white & 1, (black & 1) ^ 1);
 }
@@ -221,45 +221,45 @@ TEST(PositionHash, SideToMoveChangesBitZeroAlone) {
 TEST(PositionHash, CastlingRightsAndEnPassantAreNotHashed) {
     const char* placement = "rnbqkbnr/pppp1ppp/8/4p3/4P3/8/PPPP1PPP/RNBQKBNR w ";
     reset_engine((std::string(placement) + "KQkq e6 0 2").c_str());
-    ASSERT_EQ(position.ep_square, sq("e5"));
-    ASSERT_EQ(position.castle_flags, 15);
-    const uint32_t with_rights = position_hash();
+    ASSERT_EQ(game_board.position.ep_square, sq("e5"));
+    ASSERT_EQ(game_board.position.castle_flags, 15);
+    const uint32_t with_rights = game_board.position_hash();
     for (const char* rest : {"- -", "Kq -", "- e6"}) {
         reset_engine((std::string(placement) + rest).c_str());
-        EXPECT_EQ(position_hash(), with_rights) << rest;
+        EXPECT_EQ(game_board.position_hash(), with_rights) << rest;
     }
 }
 
 TEST(PositionHash, SetUpStoresTheHashAtTheCurrentPly) {
     reset_engine();
-    EXPECT_EQ(hash_history[0], position_hash());
+    EXPECT_EQ(game_board.hash_history[0], game_board.position_hash());
     reset_engine("rnbqkbnr/pppppppp/8/8/4P3/8/PPPP1PPP/RNBQKBNR b KQkq e3");
-    EXPECT_EQ(ply, 1);
-    EXPECT_EQ(hash_history[1], position_hash());
+    EXPECT_EQ(game_board.ply, 1);
+    EXPECT_EQ(game_board.hash_history[1], game_board.position_hash());
 }
 
 // `white` and `black` set ply and call reset_stacks: the stacks are emptied
 // and the hash of the board with the new side to move is recorded.
 TEST(ResetStacks, WhiteAndBlackRecordTheHashForTheNewSide) {
     reset_engine();
-    const uint32_t start_white = hash_history[0];
+    const uint32_t start_white = game_board.hash_history[0];
     // Four knight moves bring the start position back at ply 4, with frames
     // on the undo stack.
-    for (const char* move : {"g1f3", "g8f6", "f3g1", "f6g8"}) make_move(helpers::mv(move));
-    ASSERT_EQ(ply, 4);
-    ASSERT_EQ(undo_top, 20);
-    hash_history[0] = hash_history[1] = 0xDEADBEEF;
-    move_top = 7;
+    for (const char* move : {"g1f3", "g8f6", "f3g1", "f6g8"}) game_board.make_move(helpers::mv(move));
+    ASSERT_EQ(game_board.ply, 4);
+    ASSERT_EQ(game_board.undo_top, 20);
+    game_board.hash_history[0] = game_board.hash_history[1] = 0xDEADBEEF;
+    game_stack.move_top = 7;
 
     cmd_white("white");
-    EXPECT_EQ(ply, 0);
-    EXPECT_EQ(undo_top, 0);
-    EXPECT_EQ(move_top, 0);
-    EXPECT_EQ(hash_history[0], start_white);
-    EXPECT_EQ(hash_history[0], expected_hash(0));
+    EXPECT_EQ(game_board.ply, 0);
+    EXPECT_EQ(game_board.undo_top, 0);
+    EXPECT_EQ(game_stack.move_top, 0);
+    EXPECT_EQ(game_board.hash_history[0], start_white);
+    EXPECT_EQ(game_board.hash_history[0], expected_hash(0));
 
     cmd_black("black");
-    EXPECT_EQ(ply, 1);
-    EXPECT_EQ(hash_history[1], start_white ^ 1);
-    EXPECT_EQ(hash_history[0], start_white);
+    EXPECT_EQ(game_board.ply, 1);
+    EXPECT_EQ(game_board.hash_history[1], start_white ^ 1);
+    EXPECT_EQ(game_board.hash_history[0], start_white);
 }

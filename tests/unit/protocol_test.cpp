@@ -185,11 +185,11 @@ TEST_F(Protocol, VariantLinesMustMatchWhole) {
             knightmate = from_knightmate;
             book_enabled = !from_knightmate;
             run("fen r3k2r/8/8/8/8/8/8/R3K2R w KQkq -");
-            const Position before = position;
+            const Position before = game_board.position;
             EXPECT_EQ(run(c.line), c.output);
             EXPECT_EQ(knightmate, c.knightmate);
             EXPECT_EQ(book_enabled, c.book_enabled);
-            EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0) << "the position and its rights stay";
+            EXPECT_EQ(std::memcmp(&before, &game_board.position, sizeof game_board.position), 0) << "the position and its rights stay";
         }
         for (const char* line : unknown) {
             SCOPED_TRACE(testing::Message() << '"' << line << '"');
@@ -265,13 +265,13 @@ TEST_F(Protocol, ResultStopsTheComputerOnBothSides) {
         SCOPED_TRACE(line);
         restore();
         run("e2e4");
-        const Position before = position;
+        const Position before = game_board.position;
         computer_side[0] = computer_side[1] = 1;
         EXPECT_EQ(run(line), "");
         EXPECT_EQ(computer_side[0], 0);
         EXPECT_EQ(computer_side[1], 0);
-        EXPECT_EQ(ply, 1);
-        EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0);
+        EXPECT_EQ(game_board.ply, 1);
+        EXPECT_EQ(std::memcmp(&before, &game_board.position, sizeof game_board.position), 0);
     }
 }
 

@@ -21,7 +21,7 @@ Move recorded[MAX_UNDO_FRAMES];
 // exactly as it was.
 void expect_record(const std::vector<Move>& played, const std::string& context) {
     const helpers::GameState before = helpers::GameState::capture();
-    const int count = game_moves(recorded);
+    const int count = game_board.game_moves(recorded);
     helpers::expect_same_state(before, context);
     ASSERT_EQ(count, int(played.size())) << context;
     for (int i = 0; i < count; i++)
@@ -40,14 +40,14 @@ TEST_P(GameMoves, GiveBackEveryTwoMoveGame) {
     reset_engine(c.fen.c_str(), c.variant == "knightmate");
     expect_record({}, c.fen);
     for (const Move first : helpers::legal_moves()) {
-        make_move(first);
+        game_board.make_move(first);
         expect_record({first}, c.fen + " " + helpers::name_of(first));
         for (const Move second : helpers::legal_moves()) {
-            make_move(second);
+            game_board.make_move(second);
             expect_record({first, second}, c.fen + " " + helpers::name_of(first) + " " + helpers::name_of(second));
-            unmake_move();
+            game_board.unmake_move();
         }
-        unmake_move();
+        game_board.unmake_move();
     }
 }
 
@@ -70,12 +70,12 @@ TEST(GameMovesLong, GiveBackAWholeGame) {
             ASSERT_FALSE(legal.empty());
             for (size_t k = 0; k < legal.size(); k++) {
                 const Move move = legal[(i * 7 + 3 + k) % legal.size()];
-                make_move(move);
+                game_board.make_move(move);
                 if (!helpers::legal_moves().empty()) {
                     played.push_back(move);
                     break;
                 }
-                unmake_move();
+                game_board.unmake_move();
             }
             ASSERT_EQ(played.size(), size_t(i + 1)) << "no move lets the game go on";
         }
@@ -99,7 +99,7 @@ protected:
     static std::string run(const char* line) {
         return output_of([&] {
             find_command(line)->handler(line);
-            if (computer_side[side_to_move()]) game_driver();
+            if (computer_side[game_board.side_to_move()]) game_driver();
         });
     }
 
@@ -196,7 +196,7 @@ TEST_F(Record, DriverAnnouncesMateAndResignation) {
     const char* replies[] = {"Nf6", "Ng8"};
     for (int i = 0; i < 3; i++) {
         book_count = 0;
-        slot_table[book_count++].book = {position_hash(), named(computer_moves[i]), 1};
+        slot_table[book_count++].book = {game_board.position_hash(), named(computer_moves[i]), 1};
         last_search_score = -5000;
         computer_side[0] = 1;
         computer_side[1] = 0;

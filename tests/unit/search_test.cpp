@@ -20,16 +20,6 @@ namespace {
 constexpr int square(const char* name) { return (name[0] - 'a') * 8 + (name[1] - '1'); }
 constexpr Move coordinate(const char* text) { return make_plain(square(text), square(text + 2)); }
 
-// Makes the current position the root of a search, as run_search does,
-// so that alpha_beta can be called on it directly.
-void start_search_here() {
-    build_piece_square_tables();
-    root_ply = ply;
-    nodes = 0;
-    variation[0].length = 0;
-    compute_attacks();
-}
-
 struct Searched {
     Move move;
     int score;
@@ -41,7 +31,7 @@ Searched search(int depth) {
     testing::internal::CaptureStdout();
     const Move move = console_search(depth).move;
     const std::string output = testing::internal::GetCapturedStdout();
-    return {move, last_search_score, nodes, output};
+    return {move, last_search_score, main_search_thread().nodes, output};
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -71,9 +61,9 @@ Thinking parse_thinking(const std::string& line) {
 TtEntry& slot_of(uint32_t hash) { return slot_table[(hash >> 16) % SLOT_COUNT].tt; }
 
 uint32_t hash_after(Move move) {
-    make_move(move);
-    const uint32_t hash = position_hash();
-    unmake_move();
+    game_board.make_move(move);
+    const uint32_t hash = game_board.position_hash();
+    game_board.unmake_move();
     return hash;
 }
 
@@ -114,7 +104,7 @@ TEST(RootSearch, FindsMatesWithTheirDistance) {
         if (c.move) {
             EXPECT_EQ(r.move, coordinate(c.move));
         }
-        EXPECT_TRUE(is_legal_move(r.move));
+        EXPECT_TRUE(is_legal_move(game_board, game_stack, r.move));
         const std::vector<std::string> lines = lines_of(r.output);
         ASSERT_EQ(lines.size(), size_t(c.depth));
         const Thinking last = parse_thinking(lines.back());
@@ -139,7 +129,7 @@ TEST(RootSearch, NoLegalMoveGivesNoMoveAndNoOutput) {
         EXPECT_EQ(r.move, NO_MOVE);
         EXPECT_EQ(r.score, INT_MIN);
         EXPECT_EQ(r.output, "");
-        EXPECT_EQ(move_top, 0);
+        EXPECT_EQ(game_stack.move_top, 0);
     }
 }
 
@@ -149,7 +139,7 @@ TEST(RootSearch, SingleLegalMoveIsReturnedAfterOneIteration) {
     EXPECT_EQ(r.move, coordinate("a8b8"));
     EXPECT_EQ(r.output, "");
     EXPECT_EQ(r.nodes, 1u);  // one quiescence node; the root is not counted
-    EXPECT_EQ(move_top, 0);
+    EXPECT_EQ(game_stack.move_top, 0);
 }
 
 TEST(RootSearch, FirstIterationIsBoundedInNodes) {
@@ -171,7 +161,7 @@ TEST(RootSearch, FirstIterationIsBoundedInNodes) {
         SCOPED_TRACE(c.fen);
         reset_engine(c.fen);
         const Searched r = search(1);
-        EXPECT_TRUE(is_legal_move(r.move));
+        EXPECT_TRUE(is_legal_move(game_board, game_stack, r.move));
         if (c.bounded) {
             EXPECT_GE(r.nodes, FIRST_ITERATION_NODES);
             EXPECT_LT(r.nodes, FIRST_ITERATION_NODES + uint32_t(MAX_MOVES_PER_LIST));
@@ -191,7 +181,7 @@ TEST(RootSearch, DepthBelowOneSearchesNothing) {
         EXPECT_EQ(r.score, 0);
         EXPECT_EQ(r.output, "");
         EXPECT_EQ(r.nodes, 0u);
-        EXPECT_EQ(move_top, 0);
+        EXPECT_EQ(game_stack.move_top, 0);
     }
 }
 
@@ -232,16 +222,18 @@ struct FirstIteration {
 };
 
 FirstIteration first_iteration_by_hand() {
-    build_piece_square_tables();
+    SearchThread& thread = start_search_here();
+    Board& board = thread.board;
+    MoveStack& moves = thread.moves;
     FirstIteration result;
-    const int mark = move_top;
-    generate_moves(0);
-    sort_moves(mark, move_top);
-    for (int i = mark; i < move_top; i++) {
-        make_move(move_stack[i].move);
-        compute_attacks();
-        const int score = evaluate();
-        unmake_move();
+    const int mark = moves.move_top;
+    generate_moves(board, moves, 0);
+    moves.sort_moves(mark, moves.move_top);
+    for (int i = mark; i < moves.move_top; i++) {
+        board.make_move(moves.move_stack[i].move);
+        board.compute_attacks();
+        const int score = thread.evaluate();
+        board.unmake_move();
         result.nodes++;
         result.last_move_best = score > result.score;
         if (score > result.score) {
@@ -249,8 +241,8 @@ FirstIteration first_iteration_by_hand() {
             result.score = score;
         }
     }
-    move_top = mark;
-    compute_attacks();
+    moves.move_top = mark;
+    board.compute_attacks();
     return result;
 }
 
@@ -282,12 +274,12 @@ TEST(RootSearch, ThinkingLinesOfTheStartPosition) {
     EXPECT_EQ(last.score, r.score);
     EXPECT_EQ(last.nodes, long(r.nodes));
     testing::internal::CaptureStdout();
-    print_move(r.move);
+    print_move(game_board, r.move, move_notation());
     EXPECT_EQ(last.variation.substr(0, 5), testing::internal::GetCapturedStdout() + " ");
     // The variation was played out and taken back.
-    EXPECT_EQ(ply, 0);
-    EXPECT_EQ(undo_top, 0);
-    EXPECT_EQ(move_top, 0);
+    EXPECT_EQ(game_board.ply, 0);
+    EXPECT_EQ(game_board.undo_top, 0);
+    EXPECT_EQ(game_stack.move_top, 0);
 }
 
 TEST(RootSearch, WithoutPostTheNumbersRunTogether) {
@@ -321,7 +313,7 @@ TEST(RootSearch, SpentBudgetStopsAfterTheFirstIteration) {
     EXPECT_EQ(r.nodes, expected.nodes);
     EXPECT_EQ(r.score, expected.score);
     EXPECT_NE(r.move, NO_MOVE);
-    EXPECT_EQ(move_top, 0);
+    EXPECT_EQ(game_stack.move_top, 0);
 }
 
 // The transcripts of `test` show the search's numbers: the scores and node
@@ -422,13 +414,13 @@ TEST(TranscriptSignature, FrozenClockUnderAClockChangesNothing) {
 
 TEST(RootSearch, RestoresPositionAndStacks) {
     reset_engine("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
-    const Position before = position;
+    const Position before = game_board.position;
     search(3);
-    EXPECT_EQ(std::memcmp(&before, &position, sizeof position), 0);
-    EXPECT_EQ(ply, 0);
-    EXPECT_EQ(root_ply, 0);
-    EXPECT_EQ(undo_top, 0);
-    EXPECT_EQ(move_top, 0);
+    EXPECT_EQ(std::memcmp(&before, &game_board.position, sizeof game_board.position), 0);
+    EXPECT_EQ(game_board.ply, 0);
+    EXPECT_EQ(main_search_thread().root_ply, 0);
+    EXPECT_EQ(game_board.undo_top, 0);
+    EXPECT_EQ(game_stack.move_top, 0);
 }
 
 TEST(SubtreeKey, LargerSubtreesGetSmallerKeys) {
@@ -469,10 +461,10 @@ TEST(AlphaBeta, NodeWithoutLegalMoveScoresMateOrStalemate) {
         SCOPED_TRACE(c.fen);
         reset_engine(c.fen);
         start_search_here();
-        const uint32_t hash = position_hash();
-        EXPECT_EQ(alpha_beta(3, -INFINITE_SCORE, INFINITE_SCORE), c.score);
-        EXPECT_EQ(nodes, 1u);
-        EXPECT_EQ(variation[0].length, 0);  // no move to put into the variation
+        const uint32_t hash = game_board.position_hash();
+        EXPECT_EQ(searched().alpha_beta(3, -INFINITE_SCORE, INFINITE_SCORE), c.score);
+        EXPECT_EQ(searched().nodes, 1u);
+        EXPECT_EQ(searched().variation[0].length, 0);  // no move to put into the variation
         const TtEntry& entry = slot_of(hash);
         EXPECT_EQ(entry.check, uint16_t(hash));
         EXPECT_EQ(entry.move, NO_MOVE);
@@ -488,8 +480,8 @@ TEST(AlphaBeta, CheckExtensionLetsDepthOneSeeTheMate) {
     // which sees that Black has no move.
     reset_engine("R2r2k1/5ppp/8/8/8/8/8/3K4 w - -");
     start_search_here();
-    EXPECT_EQ(alpha_beta(1, -INFINITE_SCORE, INFINITE_SCORE), MATE_SCORE);
-    EXPECT_EQ(slot_of(position_hash()).move, coordinate("a8d8"));
+    EXPECT_EQ(searched().alpha_beta(1, -INFINITE_SCORE, INFINITE_SCORE), MATE_SCORE);
+    EXPECT_EQ(slot_of(game_board.position_hash()).move, coordinate("a8d8"));
 }
 
 TEST(AlphaBeta, RepetitionNeedsTwoEarlierOccurrences) {
@@ -498,29 +490,29 @@ TEST(AlphaBeta, RepetitionNeedsTwoEarlierOccurrences) {
     auto play_shuffle = [&] {
         for (const char* text : shuffle) {
             int consumed = 0;
-            const Move move = parse_move(text, &consumed);
+            const Move move = parse_move(game_board, game_stack, text, &consumed);
             ASSERT_NE(move, NO_MOVE) << text;
-            make_move(move);
-            hash_history[ply] = position_hash();
+            game_board.make_move(move);
+            game_board.hash_history[game_board.ply] = game_board.position_hash();
         }
     };
 
     play_shuffle();  // the start position again, once before
     start_search_here();
-    alpha_beta(2, -INFINITE_SCORE, INFINITE_SCORE);
-    EXPECT_GT(nodes, 1u);
+    searched().alpha_beta(2, -INFINITE_SCORE, INFINITE_SCORE);
+    EXPECT_GT(searched().nodes, 1u);
 
     play_shuffle();  // and now twice before
     clear_slot_table();
     uint16_t history_before[HISTORY_SIZE];
-    std::memcpy(history_before, history_table, sizeof history_table);
+    std::memcpy(history_before, game_stack.history_table, sizeof game_stack.history_table);
     start_search_here();
-    EXPECT_EQ(alpha_beta(2, -INFINITE_SCORE, INFINITE_SCORE), 0);
-    EXPECT_EQ(nodes, 1u);
-    EXPECT_EQ(variation[0].length, 0);               // no line
-    EXPECT_EQ(slot_of(position_hash()).depth, 0);    // nothing stored
-    EXPECT_EQ(std::memcmp(history_before, history_table, sizeof history_table), 0);
-    EXPECT_EQ(ply, 8);
+    EXPECT_EQ(searched().alpha_beta(2, -INFINITE_SCORE, INFINITE_SCORE), 0);
+    EXPECT_EQ(searched().nodes, 1u);
+    EXPECT_EQ(searched().variation[0].length, 0);               // no line
+    EXPECT_EQ(slot_of(game_board.position_hash()).depth, 0);    // nothing stored
+    EXPECT_EQ(std::memcmp(history_before, searched().moves.history_table, sizeof searched().moves.history_table), 0);
+    EXPECT_EQ(game_board.ply, 8);
 }
 
 TEST(AlphaBeta, MateScoresMoveOneStepTowardZero) {
@@ -537,8 +529,8 @@ TEST(AlphaBeta, MateScoresMoveOneStepTowardZero) {
         reset_engine("k7/8/1K6/8/8/8/8/7R b - -");
         start_search_here();
         plant(hash_after(coordinate("a8b8")), c.child, 0, 10);
-        EXPECT_EQ(alpha_beta(2, -INFINITE_SCORE, INFINITE_SCORE), c.score);
-        EXPECT_EQ(nodes, 2u);
+        EXPECT_EQ(searched().alpha_beta(2, -INFINITE_SCORE, INFINITE_SCORE), c.score);
+        EXPECT_EQ(searched().nodes, 2u);
     }
 }
 
@@ -548,16 +540,16 @@ constexpr char QUIET_FEN[] = "4k3/8/8/8/8/8/4P3/4K3 w - -";
 
 int quiet_value() {
     int best = INT_MIN;
-    const int mark = move_top;
-    generate_moves(0);
-    while (move_top > mark) {
-        const Move move = move_stack[--move_top].move;
-        make_move(move);
-        compute_attacks();
-        if (!mover_in_check()) best = std::max(best, evaluate());
-        unmake_move();
+    const int mark = searched().moves.move_top;
+    generate_moves(searched().board, searched().moves, 0);
+    while (searched().moves.move_top > mark) {
+        const Move move = searched().moves.move_stack[--searched().moves.move_top].move;
+        searched().board.make_move(move);
+        searched().board.compute_attacks();
+        if (!searched().board.mover_in_check()) best = std::max(best, searched().evaluate());
+        searched().board.unmake_move();
     }
-    compute_attacks();
+    searched().board.compute_attacks();
     return best;
 }
 
@@ -576,14 +568,14 @@ TEST(AlphaBeta, TableStoreBoundComesFromTheWindow) {
         const int value = quiet_value();
         const int alpha = c.alpha == -INFINITE_SCORE ? -INFINITE_SCORE : value + c.alpha;
         const int beta = c.beta == INFINITE_SCORE ? INFINITE_SCORE : value + c.beta;
-        const int score = alpha_beta(1, alpha, beta);
+        const int score = searched().alpha_beta(1, alpha, beta);
         if (c.bound <= 0) {
             EXPECT_EQ(score, value);  // fail-soft: below alpha too
         } else {
             EXPECT_GE(score, beta);
         }
-        const TtEntry& entry = slot_of(position_hash());
-        EXPECT_EQ(entry.check, uint16_t(position_hash()));
+        const TtEntry& entry = slot_of(game_board.position_hash());
+        EXPECT_EQ(entry.check, uint16_t(game_board.position_hash()));
         EXPECT_EQ(entry.score, score);
         EXPECT_EQ(entry.depth, 1);
         EXPECT_EQ(entry.bound, c.bound);
@@ -619,19 +611,19 @@ TEST(AlphaBeta, TableProbeNarrowsTheWindowOrCuts) {
         reset_engine(QUIET_FEN);
         start_search_here();
         const int value = quiet_value();
-        const uint32_t hash = position_hash();
+        const uint32_t hash = game_board.position_hash();
         const int entry_score = value + c.offset;
         plant(hash, entry_score, c.bound, c.entry_depth);
         const int alpha = c.alpha == -INFINITE_SCORE ? -INFINITE_SCORE : entry_score + c.alpha;
         const int beta = c.beta == INFINITE_SCORE ? INFINITE_SCORE : entry_score + c.beta;
-        nodes = 0;
-        const int score = alpha_beta(1, alpha, beta);
+        searched().nodes = 0;
+        const int score = searched().alpha_beta(1, alpha, beta);
         if (c.cut) {
             EXPECT_EQ(score, entry_score);
-            EXPECT_EQ(nodes, 1u);
+            EXPECT_EQ(searched().nodes, 1u);
             EXPECT_EQ(slot_of(hash).depth, c.entry_depth);  // no store
         } else {
-            EXPECT_GT(nodes, 1u);
+            EXPECT_GT(searched().nodes, 1u);
             if (c.stored_bound <= 0) {
                 EXPECT_EQ(score, value);
             }
@@ -648,13 +640,13 @@ TEST(AlphaBeta, TableMoveIsTriedFirstEvenWhenTooShallowToCut) {
         SCOPED_TRACE(text);
         reset_engine(QUIET_FEN);
         start_search_here();
-        const uint32_t hash = position_hash();
+        const uint32_t hash = game_board.position_hash();
         plant(hash, 1000, 0, 1, coordinate(text));
-        EXPECT_NE(alpha_beta(2, -INFINITE_SCORE, -INFINITE_SCORE + 1), 1000);
+        EXPECT_NE(searched().alpha_beta(2, -INFINITE_SCORE, -INFINITE_SCORE + 1), 1000);
         EXPECT_EQ(slot_of(hash).move, coordinate(text));
         EXPECT_EQ(slot_of(hash).depth, 2);
         // The mark that put it first is gone again.
-        for (uint16_t counter : history_table) EXPECT_EQ(counter & HASH_MOVE_MARK, 0);
+        for (uint16_t counter : searched().moves.history_table) EXPECT_EQ(counter & HASH_MOVE_MARK, 0);
     }
 }
 
@@ -662,29 +654,29 @@ TEST(AlphaBeta, AllZeroTableBehavesAsEmpty) {
     // Bend one key so that the position's hash has its low 16 bits clear:
     // its cleared slot then matches the position with depth 0 and move 0.
     reset_engine(QUIET_FEN);
-    const uint32_t low = position_hash() & 0xFFFF;
+    const uint32_t low = game_board.position_hash() & 0xFFFF;
     uint8_t* key = zobrist_keys + (WHITE_KING - 1) * 256 + square("e1") * 4;
     key[0] ^= uint8_t(low);
     key[1] ^= uint8_t(low >> 8);
-    const uint32_t hash = position_hash();
+    const uint32_t hash = game_board.position_hash();
     ASSERT_EQ(hash & 0xFFFF, 0u);
 
     start_search_here();
-    const int matched = alpha_beta(2, -INFINITE_SCORE, INFINITE_SCORE);
-    const uint32_t matched_nodes = nodes;
+    const int matched = searched().alpha_beta(2, -INFINITE_SCORE, INFINITE_SCORE);
+    const uint32_t matched_nodes = searched().nodes;
     const TtEntry matched_entry = slot_of(hash);
     uint16_t matched_history[HISTORY_SIZE];
-    std::memcpy(matched_history, history_table, sizeof history_table);
+    std::memcpy(matched_history, searched().moves.history_table, sizeof game_stack.history_table);
 
     // The same search with a slot that does not match.
     clear_slot_table();
-    std::memset(history_table, 0, sizeof history_table);
+    std::memset(game_stack.history_table, 0, sizeof game_stack.history_table);
     slot_of(hash).check = 0xFFFF;
     start_search_here();
-    EXPECT_EQ(alpha_beta(2, -INFINITE_SCORE, INFINITE_SCORE), matched);
-    EXPECT_EQ(nodes, matched_nodes);
+    EXPECT_EQ(searched().alpha_beta(2, -INFINITE_SCORE, INFINITE_SCORE), matched);
+    EXPECT_EQ(searched().nodes, matched_nodes);
     EXPECT_EQ(std::memcmp(&slot_of(hash), &matched_entry, sizeof matched_entry), 0);
-    EXPECT_EQ(std::memcmp(history_table, matched_history, sizeof history_table), 0);
+    EXPECT_EQ(std::memcmp(searched().moves.history_table, matched_history, sizeof searched().moves.history_table), 0);
 }
 
 TEST(AlphaBeta, HistoryCountersAreDividedBySixteenPastFiveHundredEleven) {
@@ -701,12 +693,12 @@ TEST(AlphaBeta, HistoryCountersAreDividedBySixteenPastFiveHundredEleven) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.before);
         reset_engine("k7/8/1K6/8/8/8/8/7R b - -");
-        history_table[forced] = c.before;
-        history_table[untouched] = 320;
+        game_stack.history_table[forced] = c.before;
+        game_stack.history_table[untouched] = 320;
         start_search_here();
-        alpha_beta(4, -INFINITE_SCORE, INFINITE_SCORE);
-        EXPECT_EQ(history_table[forced], c.after);
-        EXPECT_EQ(history_table[untouched], c.other_after);
+        searched().alpha_beta(4, -INFINITE_SCORE, INFINITE_SCORE);
+        EXPECT_EQ(searched().moves.history_table[forced], c.after);
+        EXPECT_EQ(searched().moves.history_table[untouched], c.other_after);
     }
 }
 

@@ -148,25 +148,25 @@ TEST_F(SizedTable, SizesAreClamped) {
     EXPECT_EQ(table_megabytes(), 3);
     EXPECT_TRUE(set_table_megabytes(int64_t(largest_table_mb()) * 4));
     EXPECT_EQ(table_megabytes(), largest_table_mb());
-    EXPECT_TRUE(sized_table_on);
+    EXPECT_TRUE(sized_table_on());
 }
 
 // The wide key's low half is the position hash through every make and
 // unmake, and both come back when the moves are taken back.
 TEST(WideKey, FollowsTheBoardAndHoldsThePositionHash) {
     reset_engine("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
-    const uint64_t start = kept_wide_hash();
-    EXPECT_EQ(uint32_t(start), position_hash());
+    const uint64_t start = game_board.kept_wide_hash();
+    EXPECT_EQ(uint32_t(start), game_board.position_hash());
     const Move line[] = {make_plain(square_of("e2"), square_of("a6")), make_plain(square_of("b4"), square_of("c3")),
                          make_plain(square_of("d2"), square_of("c3"))};
     for (Move move : line) {
-        make_move(move);
-        EXPECT_EQ(uint32_t(kept_wide_hash()), kept_position_hash());
-        EXPECT_EQ(kept_position_hash(), position_hash());
-        EXPECT_NE(kept_wide_hash(), start);
+        game_board.make_move(move);
+        EXPECT_EQ(uint32_t(game_board.kept_wide_hash()), game_board.kept_position_hash());
+        EXPECT_EQ(game_board.kept_position_hash(), game_board.position_hash());
+        EXPECT_NE(game_board.kept_wide_hash(), start);
     }
-    for (int i = 0; i < 3; i++) unmake_move();
-    EXPECT_EQ(kept_wide_hash(), start);
+    for (int i = 0; i < 3; i++) game_board.unmake_move();
+    EXPECT_EQ(game_board.kept_wide_hash(), start);
 }
 
 // ---------------------------------------------------------------------------
@@ -188,23 +188,23 @@ protected:
 TEST_F(Threads, SearchesToADepthAndCountEveryThreadsNodes) {
     set_search_threads(4);
     EXPECT_EQ(search_threads(), 4);
-    EXPECT_TRUE(sized_table_on) << "several threads share a sized table";
+    EXPECT_TRUE(sized_table_on()) << "several threads share a sized table";
     for (const char* fen : {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1",
                             "8/2p5/3p4/KP5r/1R3p1k/8/4P1P1/8 w - - 0 1"}) {
         SCOPED_TRACE(fen);
-        setup_fen(fen);
-        const uint64_t root = kept_wide_hash();
+        game_board.setup_fen(fen);
+        const uint64_t root = game_board.kept_wide_hash();
         SearchLimits limits;
         limits.depth = 6;
         SearchHooks hooks;
         hooks.iteration = note_nodes;
-        const SearchResult result = run_search(limits, hooks);
+        const SearchResult result = run_search(game_board, game_stack.history_table, limits, hooks);
         EXPECT_EQ(result.end, END_DEPTH);
         EXPECT_EQ(result.depth, 6);
         EXPECT_NE(result.move, NO_MOVE);
-        EXPECT_GT(result.nodes, nodes) << "the helpers' nodes are in the result";
+        EXPECT_GT(result.nodes, main_search_thread().nodes) << "the helpers' nodes are in the result";
         EXPECT_GE(result.nodes, reported_nodes);
-        EXPECT_EQ(kept_wide_hash(), root) << "the root is left as it was";
+        EXPECT_EQ(game_board.kept_wide_hash(), root) << "the root is left as it was";
     }
 }
 
@@ -217,7 +217,7 @@ TEST_F(Threads, StopWithTheMainThread) {
         hooks.poll = how == STOP_AND_PLAY ? stop_after_polls : [] {
             if (++polls == 40) request_stop(STOP_AND_ABANDON);
         };
-        const SearchResult result = run_search(limits, hooks);
+        const SearchResult result = run_search(game_board, game_stack.history_table, limits, hooks);
         EXPECT_EQ(result.end, how == STOP_AND_PLAY ? END_STOPPED : END_ABANDONED);
         EXPECT_EQ(result.move != NO_MOVE, how == STOP_AND_PLAY);
     }
@@ -226,10 +226,10 @@ TEST_F(Threads, StopWithTheMainThread) {
     set_search_threads(2);
     SearchLimits limits;
     limits.depth = 5;
-    EXPECT_EQ(run_search(limits, {}).end, END_DEPTH);
+    EXPECT_EQ(run_search(game_board, game_stack.history_table, limits, {}).end, END_DEPTH);
     set_search_threads(1);
-    const SearchResult one = run_search(limits, {});
-    EXPECT_EQ(one.nodes, nodes) << "one thread counts its own nodes alone";
+    const SearchResult one = run_search(game_board, game_stack.history_table, limits, {});
+    EXPECT_EQ(one.nodes, main_search_thread().nodes) << "one thread counts its own nodes alone";
 }
 
 // A ponder search runs on every thread; whether it is hit (and then ends at
@@ -258,7 +258,7 @@ TEST_F(Threads, APonderSearchEndsItsHelpers) {
         limits.hard_ms = 0;
         SearchHooks hooks;
         hooks.poll = hit_or_stop_after_polls;
-        const SearchResult result = run_search(limits, hooks);
+        const SearchResult result = run_search(game_board, game_stack.history_table, limits, hooks);
         EXPECT_EQ(result.end, END_STOPPED);
         EXPECT_NE(result.move, NO_MOVE);
         if (hit)
@@ -266,7 +266,7 @@ TEST_F(Threads, APonderSearchEndsItsHelpers) {
         else
             EXPECT_EQ(polls, 200u) << "no time limit before the hit";
         EXPECT_FALSE(ponder_pending());
-        const uint32_t helpers = result.nodes - nodes;
+        const uint32_t helpers = result.nodes - main_search_thread().nodes;
         EXPECT_GT(helpers, 0u);
         EXPECT_EQ(helper_node_count(), helpers) << "every helper has left its search";
     }

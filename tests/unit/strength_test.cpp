@@ -163,10 +163,10 @@ TEST(StrengthChoice, MatesAndLostPositionsGetTheBestMove) {
 
 // Whether move mates in the current position.
 bool mates(Move move) {
-    make_move(move);
-    compute_attacks();
-    const bool mate = side_in_check() && !has_legal_move();
-    unmake_move();
+    game_board.make_move(move);
+    game_board.compute_attacks();
+    const bool mate = game_board.side_in_check() && !has_legal_move(game_board, game_stack);
+    game_board.unmake_move();
     return mate;
 }
 
@@ -188,10 +188,10 @@ TEST(StrengthChoice, EveryLevelPlaysAMateInOne) {
                 random_state = int32_t(seed);
                 SearchLimits limits;
                 limit_strength(limits, strength_of(elo), seed * 2654435761u);
-                const SearchResult result = run_search(limits, {});
+                const SearchResult result = run_search(game_board, game_stack.history_table, limits, {});
                 SCOPED_TRACE(std::string(fen) + " at " + std::to_string(elo));
                 ASSERT_NE(result.move, NO_MOVE);
-                const bool mate_exists = find_mate_in_one() != NO_MOVE;
+                const bool mate_exists = find_mate_in_one(game_board, game_stack) != NO_MOVE;
                 EXPECT_EQ(mates(result.move), mate_exists);
                 // The mate is reported as one, so that a front end
                 // announces it, however shallow the level's search.

@@ -17,7 +17,7 @@ constexpr int64_t CLOCK_START = 1'700'000'000'000;
 constexpr uint32_t NODES_PER_MS = 100;  // a search of 100,000 nodes a second
 constexpr const char* KIWIPETE = "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -";
 
-int64_t node_clock() { return CLOCK_START + nodes / NODES_PER_MS; }
+int64_t node_clock() { return CLOCK_START + main_search_thread().nodes / NODES_PER_MS; }
 int64_t frozen_clock() { return CLOCK_START; }
 
 // The position and the tables of a fresh process; the limits and the clock
@@ -45,7 +45,7 @@ Searched search_from(const char* fen, int depth) {
     Searched r{};
     r.output = output_of([&] { r.move = console_search(depth).move; });
     r.score = last_search_score;
-    r.nodes = nodes;
+    r.nodes = main_search_thread().nodes;
     return r;
 }
 
@@ -171,8 +171,8 @@ TEST_F(SearchTime, HardLimitLeavesTheIterationAtTheNextPoll) {
     // The move of iteration 6, or one that iteration 7 had already proved
     // better.
     EXPECT_TRUE(cut.move == six.move || cut.move == seven.move) << cut.move;
-    EXPECT_EQ(move_top, 0);
-    EXPECT_EQ(ply, 0);
+    EXPECT_EQ(game_stack.move_top, 0);
+    EXPECT_EQ(game_board.ply, 0);
 }
 
 // Kiwipete's first iteration takes 75,709 nodes: more than a dozen polls.
@@ -189,7 +189,7 @@ TEST_F(SearchTime, TheHardLimitEndsTheFirstIterationToo) {
             move_time_limits.hard_ms = limit;
             const Searched cut = search_from(fen, 32);
             EXPECT_EQ(cut.nodes, POLL_NODES);
-            EXPECT_TRUE(is_legal_move(cut.move));
+            EXPECT_TRUE(is_legal_move(game_board, game_stack, cut.move));
             EXPECT_EQ(cut.output, "");
         }
     }
@@ -211,7 +211,7 @@ TEST_F(SearchTime, LimitsCountFromTheMarkedOrigin) {
     const std::string output = output_of([] {
         search_for_game(move_search_limits(32, move_time_limits, CLOCK_START - 250));
     });
-    EXPECT_EQ(nodes, four.nodes);
+    EXPECT_EQ(main_search_thread().nodes, four.nodes);
     // The thinking numbers count from the search's start: 41 ms are 4 cs.
     const std::string last = "4 " + std::to_string(four.score) + " 4 " + std::to_string(four.nodes) + " ";
     const size_t last_line = output.rfind('\n') + 1;

@@ -13,19 +13,19 @@
 
 namespace {
 
-std::string uci_text(Move move) { return output_of([move] { print_uci_move(move); }); }
+std::string uci_text(Move move) { return output_of([move] { print_uci_move(game_board, move); }); }
 
 // The legal moves of the current position.
 std::vector<Move> legal_moves() {
     std::vector<Move> moves;
-    compute_attacks();
-    const int base = move_top;
-    generate_moves(0);
-    for (int i = base; i < move_top; i++) moves.push_back(move_stack[i].move);
-    move_top = base;
+    game_board.compute_attacks();
+    const int base = game_stack.move_top;
+    generate_moves(game_board, game_stack, 0);
+    for (int i = base; i < game_stack.move_top; i++) moves.push_back(game_stack.move_stack[i].move);
+    game_stack.move_top = base;
     std::vector<Move> legal;
     for (const Move move : moves)
-        if (!is_illegal(move)) legal.push_back(move);
+        if (!is_illegal(game_board, move)) legal.push_back(move);
     return legal;
 }
 
@@ -51,7 +51,7 @@ TEST_P(UciMoves, EveryLegalMoveReadsBackAsItself) {
         texts.insert(text);
     }
     EXPECT_EQ(texts.size(), moves.size());
-    EXPECT_EQ(move_top, 0);
+    EXPECT_EQ(game_stack.move_top, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UciMoves,
@@ -73,7 +73,7 @@ class UciMovesRefused : public testing::TestWithParam<Refused> {};
 TEST_P(UciMovesRefused, TextNamingNoLegalMoveGivesNoMove) {
     reset_engine(GetParam().fen, GetParam().knightmate);
     EXPECT_EQ(parse_uci_move(GetParam().text), NO_MOVE) << GetParam().text;
-    EXPECT_EQ(move_top, 0);
+    EXPECT_EQ(game_stack.move_top, 0);
 }
 
 constexpr char PROMOTING[] = "4k3/1P6/8/8/8/8/8/4K3 w - -";
@@ -98,7 +98,9 @@ struct GameState {
     uint32_t hash;
     int undo_top;
 
-    static GameState now() { return {::position, ::ply, hash_history[::ply], ::undo_top}; }
+    static GameState now() {
+        return {game_board.position, game_board.ply, game_board.hash_history[game_board.ply], game_board.undo_top};
+    }
     bool operator==(const GameState& other) const {
         return std::memcmp(&position, &other.position, sizeof position) == 0 && ply == other.ply &&
                hash == other.hash && undo_top == other.undo_top;
@@ -116,7 +118,7 @@ TEST_P(UciPositionRefused, LeavesTheLastGoodPosition) {
     const std::string said = output_of([] { uci_position(GetParam()); });
     EXPECT_EQ(said.rfind("info string bad position (", 0), 0u) << said;
     EXPECT_TRUE(GameState::now() == before) << GetParam();
-    EXPECT_EQ(move_top, 0);
+    EXPECT_EQ(game_stack.move_top, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, UciPositionRefused,
@@ -132,7 +134,7 @@ TEST(UciPosition, DropsCastlingRightsWithoutTheirRooks) {
     reset_engine();
     reset_uci_position();
     output_of([] { uci_position("fen 4k2r/8/8/8/8/8/8/R3K3 w KQkq - 0 1"); });
-    EXPECT_EQ(position.castle_flags, CASTLE_WHITE_LONG_RIGHT | CASTLE_BLACK_SHORT_RIGHT);
+    EXPECT_EQ(game_board.position.castle_flags, CASTLE_WHITE_LONG_RIGHT | CASTLE_BLACK_SHORT_RIGHT);
 }
 
 }  // namespace

@@ -17,15 +17,15 @@ void walk_variation(const Iteration& report) {
         return;
     }
     if (report.pv.moves[0] != report.best_move) faults.push_back("depth " + std::to_string(report.depth) + ": not the best move first");
-    const int start = ply;
+    const int start = game_board.ply;
     for (int i = 0; i < report.pv.length; i++) {
-        if (!is_legal_move(report.pv.moves[i])) {
+        if (!is_legal_move(game_board, game_stack, report.pv.moves[i])) {
             faults.push_back("depth " + std::to_string(report.depth) + ": move " + std::to_string(i + 1) + " is illegal");
             break;
         }
-        make_move(report.pv.moves[i]);
+        game_board.make_move(report.pv.moves[i]);
     }
-    while (ply > start) unmake_move();
+    while (game_board.ply > start) game_board.unmake_move();
 }
 
 TEST(Variations, EveryMoveOfEveryLineIsLegal) {
@@ -53,7 +53,7 @@ TEST(Variations, EveryMoveOfEveryLineIsLegal) {
         limits.depth = c.depth;
         SearchHooks hooks;
         hooks.iteration = walk_variation;
-        const SearchResult result = run_search(limits, hooks);
+        const SearchResult result = run_search(game_board, game_stack.history_table, limits, hooks);
         EXPECT_TRUE(faults.empty()) << faults.front();
         ASSERT_GT(result.pv.length, 0);
         EXPECT_EQ(result.pv.moves[0], result.move);
@@ -67,7 +67,7 @@ TEST(Variations, AProvenMateEndsATimedSearch) {
     SearchLimits limits;
     limits.depth = 12;
     limits.play_proven_mate = true;
-    const SearchResult timed = run_search(limits, {});
+    const SearchResult timed = run_search(game_board, game_stack.history_table, limits, {});
     EXPECT_EQ(timed.end, END_MATE);
     EXPECT_EQ(timed.depth, 2);  // the first iteration has no mate test
     EXPECT_EQ(timed.score, MATE_SCORE);
@@ -76,7 +76,7 @@ TEST(Variations, AProvenMateEndsATimedSearch) {
     reset_engine("r1bqkb1r/pppp1ppp/2n2n2/4p2Q/2B1P3/8/PPPP1PPP/RNB1K1NR w KQkq -");
     limits.depth = 4;
     limits.play_proven_mate = false;
-    const SearchResult to_depth = run_search(limits, {});
+    const SearchResult to_depth = run_search(game_board, game_stack.history_table, limits, {});
     EXPECT_EQ(to_depth.end, END_DEPTH);
     EXPECT_EQ(to_depth.depth, 4);
     EXPECT_EQ(to_depth.move, timed.move);
