@@ -48,7 +48,7 @@ void return_to_book() { left_bin_book = false; }
 
 Move game_book_move() {
     if (!within_book_depth()) return NO_MOVE;
-    if (polyglot_count > 0 && !knightmate && !left_bin_book) {
+    if (polyglot_count > 0 && !knightmate && !chess960 && !left_bin_book) {
         // Without a text book to ask next, the .bin book prints the empty
         // line of a position it cannot answer.
         if (polyglot_has_move(game_board, game_stack) || book_count == 0) {

@@ -135,7 +135,8 @@ int depth_limit(const GoLimits& limits) {
 Move book_move() {
     if (!uci_own_book || !within_book_depth() || !level_plays_book()) return NO_MOVE;
     const bool from_bin_book = polyglot_has_move(game_board, game_stack);
-    if (!from_bin_book && (!book_enabled || !text_book_wanted() || !book_has_move(game_board, game_stack))) return NO_MOVE;
+    if (!from_bin_book && (!book_enabled || chess960 || !text_book_wanted() || !book_has_move(game_board, game_stack)))
+        return NO_MOVE;
     fputs("info string ", stdout);
     return from_bin_book ? polyglot_probe(game_board, game_stack) : book_probe(game_board, game_stack);
 }
@@ -273,7 +274,7 @@ void print_uci_root_move(const RootMoveReport& report) {
 void load_book_if_due() {
     if (!uci_book_due) return;
     uci_book_due = false;
-    if (!uci_own_book || !book_enabled || !text_book_wanted()) return;
+    if (!uci_own_book || !book_enabled || chess960 || !text_book_wanted()) return;
     std::FILE* file = std::fopen(BOOK_FILE, "r");
     if (file == nullptr) {
         printf("info string %s: %s\n", BOOK_FILE, std::strerror(errno));
