@@ -173,8 +173,18 @@ inline constexpr const uint8_t (&knight_jumps)[64] = detail::KNIGHT_JUMPS.bits;
 inline constexpr const int8_t (&step_offset)[129] = detail::STEP_OFFSETS.offset;
 inline constexpr const int8_t (&jump_offset)[129] = detail::JUMP_OFFSETS.offset;
 // castle_mask[s]: the castling rights lost when a move touches s
-// (a1 2, e1 3, h1 1, a8 8, e8 12, h8 4, all else 0).
+// (a1 2, e1 3, h1 1, a8 8, e8 12, h8 4, all else 0) in normal chess.
+// make_move reads the Board's castling.lost, which is this table there.
 inline constexpr const uint8_t (&castle_mask)[64] = detail::CASTLE_MASKS.bits;
+
+namespace detail {
+constexpr bool normal_castling_loses_by_castle_mask() {
+    for (int s = 0; s < 64; s++)
+        if (NORMAL_CASTLING.lost[s] != castle_mask[s]) return false;
+    return true;
+}
+}  // namespace detail
+static_assert(detail::normal_castling_loses_by_castle_mask(), "normal chess loses its rights by castle_mask");
 
 // ---------------------------------------------------------------------------
 // Random generator and hashing.
