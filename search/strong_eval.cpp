@@ -1,0 +1,310 @@
+// The strong evaluation's terms, found from the piece sets of both colours.
+// Every term is worked out for one colour at a time by the same code; what
+// differs between the colours is only which way is forward.
+#include "search/strong_eval.h"
+
+namespace {
+
+constexpr Bitboard file_squares(int file) { return Bitboard(0xFF) << (8 * file); }
+
+constexpr Bitboard neighbour_files(int file) {
+    return (file > 0 ? file_squares(file - 1) : 0) | (file < 7 ? file_squares(file + 1) : 0);
+}
+
+// The rank of a square counted from colour's own side: 0 is its first rank.
+constexpr int own_rank(int colour, int square) { return colour == 0 ? rank_of(square) : 7 - rank_of(square); }
+
+// Squares that pawn structure is measured on, for each colour and square.
+struct PawnSpans {
+    Bitboard front[2][64];       // the squares in front on the same file
+    Bitboard passed[2][64];      // the squares in front on the same and the neighbouring files
+    Bitboard support[2][64];     // the squares beside and behind on the neighbouring files
+};
+constexpr PawnSpans pawn_spans() {
+    PawnSpans spans{};
+    for (int colour = 0; colour < 2; colour++)
+        for (int s = 0; s < 64; s++)
+            for (int t = 0; t < 64; t++) {
+                const Bitboard bit = Bitboard(1) << t;
+                const int file_gap = file_of(t) - file_of(s);
+                const bool ahead = own_rank(colour, t) > own_rank(colour, s);
+                if (file_gap == 0 && ahead) spans.front[colour][s] |= bit;
+                if (file_gap >= -1 && file_gap <= 1 && ahead) spans.passed[colour][s] |= bit;
+                if ((file_gap == -1 || file_gap == 1) && !ahead) spans.support[colour][s] |= bit;
+            }
+    return spans;
+}
+constexpr PawnSpans PAWN_SPANS = pawn_spans();
+
+// The squares a colour's pawns attack.
+inline Bitboard pawn_attacks(int colour, Bitboard pawns) {
+    return colour == 0 ? step_from<9, landing_of(1)>(pawns) | step_from<-7, landing_of(1)>(pawns)
+                       : step_from<7, landing_of(-1)>(pawns) | step_from<-9, landing_of(-1)>(pawns);
+}
+
+constexpr int distance(int a, int b) {
+    const int files = file_of(a) > file_of(b) ? file_of(a) - file_of(b) : file_of(b) - file_of(a);
+    const int ranks = rank_of(a) > rank_of(b) ? rank_of(a) - rank_of(b) : rank_of(b) - rank_of(a);
+    return files > ranks ? files : ranks;
+}
+
+// The number of squares in a set, counted in place: the build targets
+// processors without a population count instruction, where the builtin
+// becomes a library call.
+inline int count_of(Bitboard squares) {
+    squares -= (squares >> 1) & 0x5555555555555555ULL;
+    squares = (squares & 0x3333333333333333ULL) + ((squares >> 2) & 0x3333333333333333ULL);
+    squares = (squares + (squares >> 4)) & 0x0F0F0F0F0F0F0F0FULL;
+    return int((squares * 0x0101010101010101ULL) >> 56);
+}
+
+constexpr Bitboard LIGHT_SQUARES = 0x55AA55AA55AA55AAULL;  // a2, b1 ...: file + rank odd
+
+// What every term reads, found once per evaluation.
+struct EvalInputs {
+    Bitboard own[2];         // the squares of each colour's pieces
+    Bitboard occupied;
+    Bitboard pawns[2];
+    Bitboard pawn_attacks[2];
+    int royal[2];            // square of each colour's king-coded piece; 64 when it has none
+    Bitboard zone[2];        // the squares around it that attacks on it count on
+    const PieceSets* sets;
+    bool knightmate;
+};
+
+// The squares of colour's pieces of kind, a white piece code.
+inline Bitboard pieces(const EvalInputs& b, int kind, int colour) { return b.sets->of[kind][colour]; }
+
+inline Role role_of(int kind, bool variant_knightmate) {
+    if (kind == WHITE_KING) return variant_knightmate ? ROLE_ROYAL_KNIGHT : ROLE_KING;
+    if (kind == WHITE_KNIGHT) return variant_knightmate ? ROLE_COMMONER : ROLE_KNIGHT;
+    return Role(kind);  // queen, rook, bishop and pawn keep their codes
+}
+
+EvalInputs inputs_of(const PieceSets& sets, bool variant_knightmate) {
+    EvalInputs b;
+    b.sets = &sets;
+    b.knightmate = variant_knightmate;
+    b.occupied = ~sets.of[EMPTY][0];
+    for (int colour = 0; colour < 2; colour++) {
+        Bitboard all = 0;
+        for (int kind = WHITE_KING; kind <= WHITE_PAWN; kind++) all |= sets.of[kind][colour];
+        b.own[colour] = all;
+        b.pawns[colour] = sets.of[WHITE_PAWN][colour];
+        b.pawn_attacks[colour] = pawn_attacks(colour, b.pawns[colour]);
+        const Bitboard royals = sets.of[WHITE_KING][colour];
+        b.royal[colour] = royals ? __builtin_ctzll(royals) : 64;
+        Bitboard zone = 0;
+        if (royals) {
+            const int k = b.royal[colour];
+            zone = STEP_SQUARES.of[k] | (Bitboard(1) << k);
+            // A royal knight is hunted on the squares it would flee to.
+            if (variant_knightmate) zone |= JUMP_SQUARES.of[k];
+        }
+        b.zone[colour] = zone;
+    }
+    return b;
+}
+
+inline void add(StrongEvalReport& r, int term, int colour, Tapered weight, int times = 1) {
+    r.middlegame[term][colour] += weight.mg * times;
+    r.endgame[term][colour] += weight.eg * times;
+}
+
+// The squares a piece of ROLE on square reaches, among the occupied ones.
+template <Role ROLE>
+inline Bitboard reach(int square, Bitboard occupied) {
+    if constexpr (ROLE == ROLE_QUEEN) return straight_targets(square, occupied) | diagonal_targets(square, occupied);
+    if constexpr (ROLE == ROLE_ROOK) return straight_targets(square, occupied);
+    if constexpr (ROLE == ROLE_BISHOP) return diagonal_targets(square, occupied);
+    if constexpr (ROLE == ROLE_KNIGHT) return JUMP_SQUARES.of[square];
+    if constexpr (ROLE == ROLE_COMMONER) return STEP_SQUARES.of[square];
+}
+
+// The mobility of colour's pieces of ROLE on the given squares; returns
+// their attack count on the enemy royal piece's zone.
+template <Role ROLE>
+int add_mobility(const EvalInputs& b, int colour, Bitboard squares, const StrongWeights& w, StrongEvalReport& r) {
+    const Bitboard area = ~b.own[colour] & ~b.pawn_attacks[colour ^ 1];
+    const Bitboard enemy_zone = b.zone[colour ^ 1];
+    int reached_squares = 0, zone_squares = 0, count = 0;
+    for (; squares; squares &= squares - 1) {
+        const Bitboard reached = reach<ROLE>(__builtin_ctzll(squares), b.occupied);
+        reached_squares += count_of(reached & area);
+        const Bitboard on_zone = reached & enemy_zone;  // mostly none: pieces far from the royal piece
+        if (on_zone) zone_squares += count_of(on_zone);
+        count++;
+    }
+    add(r, TERM_MOBILITY, colour, w.mobility[ROLE], reached_squares - count * MOBILITY_BASE[ROLE]);
+    return w.king_attack[ROLE] * zone_squares;
+}
+
+// Material and placement of colour's pieces, their part of the phase, and
+// the mobility of those that move; returns their attack count on the
+// enemy royal piece's zone.
+int add_pieces(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r, int& phase) {
+    const int mirror = colour == 0 ? 0 : 7;
+    for (int kind = WHITE_KING; kind <= WHITE_PAWN; kind++) {
+        const Role role = role_of(kind, b.knightmate);
+        const Bitboard squares = pieces(b, kind, colour);
+        const int count = count_of(squares);
+        add(r, TERM_MATERIAL, colour, w.value[role], count);
+        phase += PHASE_OF_ROLE[role] * count;
+        const SquareTable& mg = w.placement_mg[role];
+        const SquareTable& eg = w.placement_eg[role];
+        for (Bitboard left = squares; left; left &= left - 1) {
+            const int s = __builtin_ctzll(left) ^ mirror;
+            r.middlegame[TERM_PLACEMENT][colour] += mg[s];
+            r.endgame[TERM_PLACEMENT][colour] += eg[s];
+        }
+    }
+    const Bitboard knights = pieces(b, WHITE_KNIGHT, colour);
+    return add_mobility<ROLE_QUEEN>(b, colour, pieces(b, WHITE_QUEEN, colour), w, r) +
+           add_mobility<ROLE_ROOK>(b, colour, pieces(b, WHITE_ROOK, colour), w, r) +
+           add_mobility<ROLE_BISHOP>(b, colour, pieces(b, WHITE_BISHOP, colour), w, r) +
+           (b.knightmate ? add_mobility<ROLE_COMMONER>(b, colour, knights, w, r)
+                         : add_mobility<ROLE_KNIGHT>(b, colour, knights, w, r));
+}
+
+void add_pawn_structure(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
+    const Bitboard own = b.pawns[colour], enemy = b.pawns[colour ^ 1];
+    const int enemy_royal = b.royal[colour ^ 1], own_royal = b.royal[colour];
+    for (Bitboard left = own; left; left &= left - 1) {
+        const int s = __builtin_ctzll(left);
+        const bool isolated = (neighbour_files(file_of(s)) & own) == 0;
+        const bool doubled = (PAWN_SPANS.front[colour][s] & own) != 0;
+        // A pawn on its last rank (which a lenient set-up allows) looks at a
+        // square of the board all the same.
+        const int stop = (colour == 0 ? s + 1 : s - 1) & 63;
+        if (isolated) add(r, TERM_PAWN_STRUCTURE, colour, w.isolated);
+        if (doubled) add(r, TERM_PAWN_STRUCTURE, colour, w.doubled);
+        if (!isolated && (PAWN_SPANS.support[colour][s] & own) == 0 && (b.pawn_attacks[colour ^ 1] >> stop & 1))
+            add(r, TERM_PAWN_STRUCTURE, colour, w.backward);
+        if (doubled || (PAWN_SPANS.passed[colour][s] & enemy) != 0) continue;
+        const int rank = own_rank(colour, s);
+        add(r, TERM_PASSED_PAWNS, colour, w.passed[rank]);
+        if (b.occupied >> stop & 1) add(r, TERM_PASSED_PAWNS, colour, w.passed_blocked);
+        // The royal pieces' race to the pawn counts more the further it has run.
+        if (enemy_royal < 64) add(r, TERM_PASSED_PAWNS, colour, w.passed_enemy_king, distance(enemy_royal, stop) * (rank - 1));
+        if (own_royal < 64) add(r, TERM_PASSED_PAWNS, colour, w.passed_own_king, distance(own_royal, stop) * (rank - 1));
+    }
+}
+
+void add_rook_files(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
+    for (Bitboard left = pieces(b, WHITE_ROOK, colour); left; left &= left - 1) {
+        const Bitboard file = file_squares(file_of(__builtin_ctzll(left)));
+        if ((file & b.pawns[colour]) != 0) continue;
+        add(r, TERM_ROOK_FILES, colour, (file & b.pawns[colour ^ 1]) == 0 ? w.rook_open_file : w.rook_half_open_file);
+    }
+}
+
+// The pawns in front of colour's royal piece, on its file and beside it,
+// and the danger of the enemy's attack count on its zone.
+void add_king_safety(const EvalInputs& b, int colour, int attack_count, const StrongWeights& w, StrongEvalReport& r) {
+    const int royal = b.royal[colour];
+    if (royal == 64) return;
+    const int forward = colour == 0 ? 1 : -1;
+    const int rank = rank_of(royal);
+    for (int file = file_of(royal) - 1; file <= file_of(royal) + 1; file++) {
+        if (file < 0 || file > 7) continue;
+        const int base = file * 8 + rank;  // the royal piece's rank on this file
+        const Bitboard shield = PAWN_SPANS.front[colour][base] & b.pawns[colour];
+        if (shield == 0) {
+            add(r, TERM_KING_SAFETY, colour, w.shield_missing);
+            continue;
+        }
+        const int near = rank + forward, far = rank + 2 * forward;
+        if (near >= 0 && near < 8 && (shield >> (file * 8 + near) & 1))
+            add(r, TERM_KING_SAFETY, colour, w.shield_near);
+        else if (far >= 0 && far < 8 && (shield >> (file * 8 + far) & 1))
+            add(r, TERM_KING_SAFETY, colour, w.shield_far);
+    }
+    const int danger = attack_count < KING_DANGER_LIMIT ? attack_count : KING_DANGER_LIMIT;
+    r.middlegame[TERM_KING_SAFETY][colour] -= w.king_danger * danger * danger / 64;
+}
+
+// colour's pieces that enemy pawns attack, pawns and the royal piece left out.
+void add_pawn_threats(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
+    const Bitboard pieces_attacked = b.own[colour] & ~b.pawns[colour] & ~pieces(b, WHITE_KING, colour) & b.pawn_attacks[colour ^ 1];
+    if (pieces_attacked) add(r, TERM_THREATS, colour, w.pawn_threat, count_of(pieces_attacked));
+}
+
+void add_bishop_pair(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
+    const Bitboard bishops = pieces(b, WHITE_BISHOP, colour);
+    if ((bishops & LIGHT_SQUARES) && (bishops & ~LIGHT_SQUARES)) add(r, TERM_BISHOP_PAIR, colour, w.bishop_pair);
+}
+
+// Material in pawns for the draw rules: a minor piece or a commoner 3, a
+// rook 5, a queen 9.
+int piece_material(const EvalInputs& b, int colour) {
+    return 3 * count_of(pieces(b, WHITE_BISHOP, colour) | pieces(b, WHITE_KNIGHT, colour)) +
+           5 * count_of(pieces(b, WHITE_ROOK, colour)) + 9 * count_of(pieces(b, WHITE_QUEEN, colour));
+}
+constexpr int MINOR_MATERIAL = 3;
+
+// How much of the score the side ahead (colour) keeps, out of SCALE_LIMIT.
+int scale_for(const EvalInputs& b, int colour) {
+    const int material[2] = {piece_material(b, 0), piece_material(b, 1)};
+    const int own = material[colour], other = material[colour ^ 1];
+    if (b.pawns[colour] == 0) {
+        if (own == 0) return 0;
+        if (!b.knightmate) {
+            // A lone minor piece cannot mate; two knights cannot force it.
+            if (own <= MINOR_MATERIAL) return 0;
+            const Bitboard knights = pieces(b, WHITE_KNIGHT, colour);
+            if (own == 2 * MINOR_MATERIAL && count_of(knights) == 2 && b.pawns[colour ^ 1] == 0) return 0;
+        }
+        if (own - other <= MINOR_MATERIAL) return SCALE_HARD_TO_WIN;
+    }
+    const Bitboard white_bishops = pieces(b, WHITE_BISHOP, 0), black_bishops = pieces(b, WHITE_BISHOP, 1);
+    if (material[0] == MINOR_MATERIAL && material[1] == MINOR_MATERIAL &&
+        count_of(white_bishops) == 1 && count_of(black_bishops) == 1 &&
+        ((white_bishops & LIGHT_SQUARES) != 0) != ((black_bishops & LIGHT_SQUARES) != 0))
+        return SCALE_OPPOSITE_BISHOPS;
+    return SCALE_LIMIT;
+}
+
+void evaluate_terms(const PieceSets& sets, int side, const StrongWeights& w, StrongEvalReport& r) {
+    r = StrongEvalReport{};
+    const EvalInputs b = inputs_of(sets, knightmate != 0);
+    int phase = 0;
+    int attacks_on[2];
+    attacks_on[1] = add_pieces(b, 0, w, r, phase);
+    attacks_on[0] = add_pieces(b, 1, w, r, phase);
+    for (int colour = 0; colour < 2; colour++) {
+        add_pawn_structure(b, colour, w, r);
+        add_rook_files(b, colour, w, r);
+        add_king_safety(b, colour, attacks_on[colour], w, r);
+        add_bishop_pair(b, colour, w, r);
+        add_pawn_threats(b, colour, w, r);
+    }
+    add(r, TERM_TEMPO, side, w.tempo);
+
+    int mg = 0, eg = 0;
+    for (int t = 0; t < STRONG_TERMS; t++) {
+        mg += r.middlegame[t][0] - r.middlegame[t][1];
+        eg += r.endgame[t][0] - r.endgame[t][1];
+    }
+    r.phase = phase < PHASE_LIMIT ? phase : PHASE_LIMIT;
+    const int tapered = (mg * r.phase + eg * (PHASE_LIMIT - r.phase)) / PHASE_LIMIT;
+    r.scale = scale_for(b, tapered >= 0 ? 0 : 1);
+    r.total = tapered * r.scale / SCALE_LIMIT;
+}
+
+inline int from_side_to_move(const StrongEvalReport& r, int side) { return side == 0 ? r.total : -r.total; }
+
+}  // namespace
+
+int evaluate_piece_sets(const PieceSets& sets, int side, const StrongWeights& weights) {
+    StrongEvalReport report;
+    evaluate_terms(sets, side, weights, report);
+    return from_side_to_move(report, side);
+}
+
+int strong_evaluate(const Board& board) {
+    return evaluate_piece_sets(board.piece_sets, board.side_to_move(), STRONG_WEIGHTS);
+}
+
+void report_strong_evaluation(const Board& board, StrongEvalReport& report) {
+    evaluate_terms(board.piece_sets, board.side_to_move(), STRONG_WEIGHTS, report);
+}
