@@ -92,6 +92,15 @@ bool book_has_move(Board& board, MoveStack& moves) {
     return false;
 }
 
+int book_candidates(Board& board, MoveStack& moves, BookCandidate* candidates, int limit) {
+    if (book_count == 0) return 0;
+    const uint32_t hash = board.position_hash();
+    int count = 0;
+    for (int i = last_record_not_above(hash); i >= 0 && record(i).hash == hash && count < limit; i--)
+        if (is_candidate(board, moves, record(i))) candidates[count++] = {record(i).move, int(record(i).count)};
+    return count;
+}
+
 Move book_probe(Board& board, MoveStack& moves) {
     if (book_count == 0) return NO_MOVE;
     const uint32_t hash = board.position_hash();

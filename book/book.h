@@ -8,6 +8,7 @@
 // (book_count = 0) and hands the slot table to the search.
 #pragma once
 
+#include "book/candidates.h"
 #include "moves/move.h"
 #include "search/slot.h"
 
@@ -27,3 +28,7 @@ void book_merge();
 Move book_probe(Board& board, MoveStack& moves);
 // Whether book_probe would offer a move here; prints nothing.
 bool book_has_move(Board& board, MoveStack& moves);
+// The moves book_probe would offer here, in its order, with their counts,
+// into candidates (room for limit); returns how many. Prints nothing and
+// draws no number.
+int book_candidates(Board& board, MoveStack& moves, BookCandidate* candidates, int limit);

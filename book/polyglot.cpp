@@ -252,6 +252,18 @@ bool polyglot_has_move(Board& board, MoveStack& moves) {
     return false;
 }
 
+int polyglot_candidates(Board& board, MoveStack& moves, BookCandidate* candidates, int limit) {
+    if (!book_in_use()) return 0;
+    int first = 0, last = 0;
+    entries_of_position(board, &first, &last);
+    int count = 0;
+    for (int i = first; i < last && count < limit; i++) {
+        const Move move = candidate_move(board, moves, polyglot_entries[i]);
+        if (move != NO_MOVE) candidates[count++] = {move, int(polyglot_entries[i].weight)};
+    }
+    return count;
+}
+
 Move polyglot_probe(Board& board, MoveStack& moves) {
     if (!book_in_use()) return NO_MOVE;
     int first = 0, last = 0;

@@ -24,6 +24,7 @@
 
 #include <cstdint>
 
+#include "book/candidates.h"
 #include "moves/move.h"
 
 // One entry, decoded to the machine's byte order at load time.
@@ -82,3 +83,7 @@ Move polyglot_move(Board& board, MoveStack& moves, uint16_t encoded);
 Move polyglot_probe(Board& board, MoveStack& moves);
 // Whether polyglot_probe would offer a move here; prints nothing.
 bool polyglot_has_move(Board& board, MoveStack& moves);
+// The moves polyglot_probe would offer here, in file order, with their
+// weights, into candidates (room for limit); returns how many. Prints
+// nothing and draws no number.
+int polyglot_candidates(Board& board, MoveStack& moves, BookCandidate* candidates, int limit);

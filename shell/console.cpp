@@ -44,7 +44,7 @@ const Command command_table[COMMAND_COUNT + 1] = {
     {"variant",  cmd_variant,  "winboard set chess variant"},
     {"hard",     cmd_hard,     "winboard ponder on"},
     {"easy",     cmd_easy,     "winboard ponder off"},
-    {"?",        cmd_move_now, "winboard move now (not implemented)"},
+    {"?",        cmd_move_now, "winboard move now"},
     {"random",   cmd_nothing,  "winboard add random eval (not implemented)"},
     {"accepted", cmd_accepted, "winboard accepted command"},
     {"rejected", cmd_rejected, "winboard rejected command"},
@@ -52,6 +52,9 @@ const Command command_table[COMMAND_COUNT + 1] = {
     {"memory",   cmd_memory,   "winboard set the transposition table's size (megabytes)"},
     {"cores",    cmd_cores,    "winboard set the number of search threads"},
     {"option",   cmd_option,   "winboard set an engine option (NAME=VALUE)"},
+    {"draw",     cmd_draw,     "winboard offer the computer a draw"},
+    {"hint",     cmd_hint,     "winboard show the move the computer expects"},
+    {"bk",       cmd_bk,       "winboard list the book's moves for the position"},
     {".",        cmd_nothing,  ""},
     {"exclude",  cmd_exclude,  nullptr},
     {"include",  cmd_include,  nullptr},
@@ -130,7 +133,8 @@ void listen_for_interrupt() {
 
 namespace {
 
-// The numbers of the last thinking line were printed without a line end.
+// The output ends in the numbers of a thinking line printed without a line
+// end, left for the move that follows.
 bool thinking_line_open;
 
 // The variation, each move followed by a blank; each move is made so that
@@ -160,6 +164,12 @@ void print_thinking_line(const Iteration& report, int score) {
 void print_thinking_line(const Iteration& report) { print_thinking_line(report, report.score); }
 
 void finish_thinking_lines(const SearchResult& result) {
-    if (result.end == END_ABANDONED && thinking_line_open) putchar('\n');
+    if (result.end == END_ABANDONED) end_thinking_line();
+}
+
+void end_thinking_line() {
+    if (thinking_line_open) putchar('\n');
     thinking_line_open = false;
 }
+
+void thinking_line_ended() { thinking_line_open = false; }

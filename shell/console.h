@@ -13,7 +13,7 @@ struct Command {
     void (*handler)(const char* line);
     const char* help;  // nullptr for a short form, or a word only GUIs send, that `help` does not list
 };
-constexpr int COMMAND_COUNT = 47;
+constexpr int COMMAND_COUNT = 50;
 extern const Command command_table[COMMAND_COUNT + 1];
 
 // The row whose name is the line's first word (exact, case-sensitive), the
@@ -38,6 +38,12 @@ void print_thinking_line(const Iteration& report, int score);
 // After a search: ends the line its thinking numbers left open when the
 // search was abandoned, since no move follows.
 void finish_thinking_lines(const SearchResult& result);
+// Ends a thinking line left open for a move when something else follows
+// (a result), so that it starts a line of its own.
+void end_thinking_line();
+// The caller has ended the open thinking line itself ("\nmove ...") or
+// starts a search whose lines are its own.
+void thinking_line_ended();
 // The console's poll: nothing is read while thinking, but an interrupt
 // (interrupt_pending) stops the search as `?` would.
 void listen_for_interrupt();

@@ -68,6 +68,17 @@ constexpr char BOOK_FILE[] = "book.txt";
 // sized table, the start position, the book when load_book is set, and the
 // generator seeded from the calendar time.
 void start_new_game(bool load_book);
+// A generator state of this process alone: the calendar clock to the
+// nanosecond mixed with the process id, so that engines started in the
+// same second (a tournament's games played side by side) draw differently.
+int32_t process_random_state();
+// Whether OSTREL_REPEATABLE is set (to anything but ""): a UCI session then
+// seeds as the console does (start-up's fixed state, the calendar second at
+// each new game), so that a run can be repeated move for move.
+bool repeatable_session();
+// Under UCI, at the start of the session and at every `ucinewgame`: the
+// generator gets process_random_state, unless the session is repeatable.
+void seed_session_generator();
 // The book and the search share the slot table. Drops the book and empties
 // the slot and history tables: the next search starts from nothing, as every
 // search of the game driver does. Once the search has a sized table
@@ -119,13 +130,22 @@ bool choose_book_file(const char* path, char* report);
 // Whether the books may still answer at the current ply.
 bool within_book_depth();
 // The book's move for the computer in a game of the console or xboard: the
-// .bin book first, then the text book, each printing its candidates or, for
+// .bin book first (at every level), then the text book (at the levels that
+// play the book, level_plays_book), each printing its candidates or, for
 // the first position of the game that neither answers, an empty line. The
 // .bin book, once it has had no answer, is not asked again until the next
 // game (start_game_record) or book. NO_MOVE when no book answers.
 Move game_book_move();
 // A game begins: the .bin book is asked again.
 void return_to_book();
+// The move of the greatest weight that the .bin book, else the text book,
+// holds for the current position, whatever the game's book play (its
+// depth, the level, a book left); NO_MOVE when neither holds it.
+Move likeliest_book_move();
+// The answer to `bk`: one line for each of those moves, " SAN WEIGHT
+// (SHARE%)" with its share of the weights, in the order the book lists
+// them, or " no book moves"; an empty line ends the list.
+void print_book_moves();
 
 // ---------------------------------------------------------------------------
 // The game driver.
@@ -147,12 +167,40 @@ SearchResult search_for_game(const SearchLimits& limits);
 // the prompt, and in protocol mode, an interrupt changes nothing.
 extern volatile std::sig_atomic_t interrupt_armed;
 extern volatile std::sig_atomic_t interrupt_pending;
+// The ply at which that search started (the root's), -1 before any.
+extern int last_search_ply;
 // The limits of a computer move whose time counts from origin_ms: max_depth
 // under move_time_limits; under a clock a proven mate is played at once,
 // and a depth that `sd` set is searched to the end.
 SearchLimits game_move_limits(int64_t origin_ms);
 // Plays the computer's moves while it has the side to move.
 void game_driver();
+
+// ---------------------------------------------------------------------------
+// Draws (shell/game_draws.cpp).
+
+// What the rules let the side to move claim here, judged from the game's
+// moves since the last capture or pawn move (or the set-up position): the
+// third time the same position stands with the same side to move, the same
+// castling rights and the same chance to take en passant; else 100 plies
+// without a capture or a pawn move. The position is left as it was.
+enum DrawClaim { NO_CLAIM, REPETITION_CLAIM, FIFTY_MOVES_CLAIM };
+DrawClaim claimable_draw();
+// Whether the engine takes the game for a draw, for the side the computer
+// plays (none: false). In normal chess a side that cannot mate (no pawn,
+// queen or rook and one bishop or knight at most) cannot win. Otherwise
+// the game is drawn from ply 80 on when the computer's last search, at
+// most two plies ago, scored within 20 centipawns of 0.
+bool judges_drawn();
+// judges_drawn at the root of the search under way, which the listener
+// answers an offer from, so that the answer does not depend on how far the
+// search has come. judge_draw_at_root notes it before a search starts.
+extern bool root_judged_drawn;
+void judge_draw_at_root();
+// Under a GUI at the computer's move: the engine offers a draw by the
+// score rule of judges_drawn (a side that cannot mate offers nothing: it
+// may still be mated), once in 20 plies at most.
+bool offers_draw();
 
 // ---------------------------------------------------------------------------
 // The game record. Its moves are the frames on the undo stack (game_moves,
@@ -174,6 +222,12 @@ void note_result(const char* result);
 // The text after "result" names the result (one of the four above), as an
 // interface sends it: "result 1-0 {White mates}".
 void note_result_line(const char* line);
+// The computer has played its move: reply is what its search expects the
+// opponent to answer in the position now, NO_MOVE for nothing.
+void expect_reply(Move reply);
+// That reply while the position is still the one it was expected in and
+// it is legal there; NO_MOVE otherwise.
+Move expected_reply_here();
 // `undo` went back below the ply of the result: the game goes on again.
 void forget_later_result();
 // The computer plays the side now or has played it in this game.

@@ -2,6 +2,7 @@
 // the game.
 #include <cstdio>
 
+#include "shell/console.h"
 #include "shell/game.h"
 #include "shell/xboard.h"
 #include "shell/strength.h"
@@ -23,6 +24,7 @@ void stop_playing() { computer_side[0] = computer_side[1] = 0; }
 // the protocol's result line with its reason; the console has its own
 // lines.
 void announce_end(bool at_ply_limit) {
+    end_thinking_line();
     game_board.compute_attacks();
     const bool drawn = at_ply_limit || !game_board.side_in_check();
     const char* result = drawn ? DRAWN_GAME : game_board.side_to_move() == 0 ? BLACK_WINS : WHITE_WINS;
@@ -41,6 +43,24 @@ void announce_end(bool at_ply_limit) {
 void game_over(bool at_ply_limit) {
     announce_end(at_ply_limit);
     stop_playing();
+}
+
+// The computer is to move, or has just moved, and the position allows a
+// draw to be claimed: it claims it, under a GUI with the protocol's result
+// line, at the console in its own words, and the game is over.
+bool claimed_draw() {
+    const DrawClaim claim = claimable_draw();
+    if (claim == NO_CLAIM) return false;
+    end_thinking_line();
+    const bool repetition = claim == REPETITION_CLAIM;
+    if (xboard_mode)
+        printf("%s {%s}\n", DRAWN_GAME, repetition ? "Draw by repetition" : "Draw by fifty moves rule");
+    else
+        printf("game over: %s\ngame is a draw by %s\n", DRAWN_GAME,
+               repetition ? "repetition" : "the fifty-move rule");
+    note_result(DRAWN_GAME);
+    stop_playing();
+    return true;
 }
 
 // Under a GUI: the computer's move has left the other side without a legal
@@ -65,6 +85,7 @@ bool announce_or_resign(int score) {
     }
     if (++resign_count == RESIGN_COUNT) {
         fputs("\nresign\n", stdout);
+        thinking_line_ended();
         note_result(game_board.side_to_move() == 0 ? BLACK_WINS : WHITE_WINS);
         // A GUI ends the game on it; the console plays on.
         if (xboard_mode) stop_playing();
@@ -89,10 +110,15 @@ volatile std::sig_atomic_t interrupt_pending;
 SearchResult search_for_game(const SearchLimits& limits) {
     interrupt_pending = 0;
     interrupt_armed = !xboard_mode;
+    thinking_line_ended();
+    judge_draw_at_root();
     const SearchResult result = run_search(game_board, game_stack.history_table, limits, front_end_hooks);
     interrupt_armed = 0;
     interrupt_pending = 0;
-    if (result.end != END_ABANDONED) last_search_score = result.score;
+    if (result.end != END_ABANDONED) {
+        last_search_score = result.score;
+        last_search_ply = game_board.ply;
+    }
     return result;
 }
 
@@ -108,11 +134,13 @@ void game_driver() {
     SearchResult result;  // the search of the move, or the ponder search that was hit
     bool pondered = false;
     for (;;) {
+        // The opponent's move (or a ponder hit) may have brought a draw.
+        if (claimed_draw()) return;
         // The move's time runs from here: probing the book (when there is
         // one) and clearing the tables are part of it.
         const bool with_book = !pondered && (book_count > 0 || polyglot_count > 0);
         int64_t origin = with_book ? search_clock() : 0;
-        Move move = pondered ? result.move : level_plays_book() ? game_book_move() : NO_MOVE;
+        Move move = pondered ? result.move : game_book_move();
         Move reply = NO_MOVE;  // the opponent's answer the search expects
         if (pondered) {
             reply = expected_reply(result);
@@ -135,7 +163,12 @@ void game_driver() {
         const int score = last_search_score;
         const bool announced = announce_or_resign(score);
         if (announced) {
+            if (offers_draw()) {
+                end_thinking_line();
+                fputs("offer draw\n", stdout);
+            }
             fputs("\nmove ", stdout);
+            thinking_line_ended();
             print_move(game_board, move, move_notation());
             putchar('\n');
             if (score >= MATE_SCORE && !xboard_mode) fputs("computer mates\n", stdout);
@@ -148,7 +181,8 @@ void game_driver() {
         // game goes on.
         game_board.make_move(move);
         game_board.hash_history[game_board.ply] = game_board.position_hash();
-        if (ended_by_move()) return;
+        expect_reply(reply);
+        if (ended_by_move() || claimed_draw()) return;
         if (computer_side[game_board.side_to_move()]) continue;
         if (!xboard_mode) return;
         // The opponent is to move. The move must reach the GUI before the

@@ -12,6 +12,10 @@ int announced_ply;          // the ply it was announced at
 
 constexpr const char* RESULTS[] = {WHITE_WINS, BLACK_WINS, DRAWN_GAME, GAME_GOES_ON};
 
+Move reply_expected;        // the reply the computer's last search expects, NO_MOVE for none
+uint32_t reply_hash;        // the hash of the position it is expected in
+int reply_ply = -1;         // and its ply
+
 }  // namespace
 
 void start_game_record() {
@@ -37,6 +41,18 @@ void note_result_line(const char* line) {
         if (std::strncmp(word, result, length) == 0 && (word[length] == '\0' || is_blank(word[length])))
             note_result(result);
     }
+}
+
+void expect_reply(Move reply) {
+    reply_expected = reply;
+    reply_hash = game_board.position_hash();
+    reply_ply = game_board.ply;
+}
+
+Move expected_reply_here() {
+    if (reply_expected == NO_MOVE || reply_ply != game_board.ply || reply_hash != game_board.position_hash())
+        return NO_MOVE;
+    return is_legal_move(game_board, game_stack, reply_expected) ? reply_expected : NO_MOVE;
 }
 
 void forget_later_result() {

@@ -1,4 +1,8 @@
 // New games, the variants, and the hand-over of the shared table.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
@@ -19,7 +23,39 @@ int32_t random_state_from_time(int64_t seconds) {
     return state == 0 ? 1 : int32_t(state);
 }
 
+// The environment variable that makes a UCI session repeatable.
+constexpr char REPEATABLE_VARIABLE[] = "OSTREL_REPEATABLE";
+
+// A state of 1..2^31 - 2 from 64 bits, every bit of which counts: the
+// finishing steps of SplitMix64 spread a change of any input bit over the
+// whole word before it is reduced.
+int32_t random_state_from_bits(uint64_t bits) {
+    bits ^= bits >> 30;
+    bits *= 0xBF58476D1CE4E5B9ULL;
+    bits ^= bits >> 27;
+    bits *= 0x94D049BB133111EBULL;
+    bits ^= bits >> 31;
+    return int32_t(1 + bits % uint64_t(RANDOM_MODULUS - 1));
+}
+
 }  // namespace
+
+int32_t process_random_state() {
+    const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+    const uint64_t nanoseconds = uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(since_epoch).count());
+    // The process id goes into the high bits, where the nanoseconds of one
+    // day never reach, so that neither part can cancel the other.
+    return random_state_from_bits(nanoseconds ^ uint64_t(uint32_t(getpid())) << 48);
+}
+
+bool repeatable_session() {
+    const char* value = std::getenv(REPEATABLE_VARIABLE);
+    return value != nullptr && value[0] != '\0';
+}
+
+void seed_session_generator() {
+    if (!repeatable_session()) random_state = process_random_state();
+}
 
 void choose_variant(const Variant& variant) {
     knightmate = variant.knightmate;

@@ -17,8 +17,9 @@
 
 constexpr int STRENGTH_FLOOR = 600;  // the weakest level
 constexpr int STRENGTH_TOP = 1850;   // full strength's measured rating, rounded down
-// Levels from here up play the book's moves; below it a player plays the
-// opening by its own search, as a player who knows no theory does.
+// Levels from here up play the text book's moves; below it a player plays
+// the opening by its own search, as a player who knows no theory does. A
+// .bin book, which is only ever named on purpose, is played at every level.
 constexpr int BOOK_LEVEL = 1600;
 
 // The level in force: STRENGTH_TOP at full strength (the default).
@@ -32,7 +33,7 @@ struct Strength {
     int time_percent;   // share of the time budget, in percent
     int margin;         // centipawns below the best that a chosen move may score
     int lines;          // best moves the choice is among
-    bool book;          // plays the book's moves
+    bool book;          // plays the text book's moves
 };
 
 // The limits of level elo, held within STRENGTH_FLOOR and STRENGTH_TOP.
@@ -47,5 +48,5 @@ int held_level(int elo);
 void limit_strength(SearchLimits& limits, const Strength& strength, uint32_t random);
 // limit_strength at the level in force, the move drawn by the generator.
 void limit_to_level(SearchLimits& limits);
-// Whether the level in force plays the book's moves.
+// Whether the level in force plays the text book's moves.
 bool level_plays_book();

@@ -108,6 +108,7 @@ void cmd_isready(const char*) { fputs("readyok\n", stdout); }
 
 void cmd_ucinewgame(const char*) {
     start_new_game(false);
+    seed_session_generator();
     uci_book_due = true;
     reset_uci_position();
     load_book_if_due();
@@ -139,6 +140,8 @@ void start_uci_session() {
     start_session_options();
     uci_book_due = true;
     line_pending = false;
+    // Every process draws its own book moves and choices from here on.
+    seed_session_generator();
     reset_uci_position();
     putchar('\n');
     print_identity();

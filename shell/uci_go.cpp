@@ -133,9 +133,12 @@ int depth_limit(const GoLimits& limits) {
 // is wanted, in the text book; the candidates go out as
 // "info string book: ...".
 Move book_move() {
-    if (!uci_own_book || !within_book_depth() || !level_plays_book()) return NO_MOVE;
+    if (!uci_own_book || !within_book_depth()) return NO_MOVE;
+    // Every level plays the .bin book; the text book only the levels that
+    // play the book.
     const bool from_bin_book = polyglot_has_move(game_board, game_stack);
-    if (!from_bin_book && (!book_enabled || chess960 || !text_book_wanted() || !book_has_move(game_board, game_stack)))
+    if (!from_bin_book &&
+        (!level_plays_book() || !book_enabled || chess960 || !text_book_wanted() || !book_has_move(game_board, game_stack)))
         return NO_MOVE;
     fputs("info string ", stdout);
     return from_bin_book ? polyglot_probe(game_board, game_stack) : book_probe(game_board, game_stack);
@@ -147,6 +150,19 @@ Move reply_in(const SearchResult& result) {
     if (result.move == NO_MOVE || result.pv.length < 2 || result.pv.moves[0] != result.move) return NO_MOVE;
     game_board.make_move(result.move);
     const Move reply = is_legal_move(game_board, game_stack, result.pv.moves[1]) ? result.pv.moves[1] : NO_MOVE;
+    game_board.unmake_move();
+    return reply;
+}
+
+// The reply expected after a book move: the books' likeliest, else the
+// move the sized table holds for the position after it, when legal there.
+Move reply_to_book_move(Move move) {
+    game_board.make_move(move);
+    Move reply = likeliest_book_move();
+    TableHit hit;
+    if (reply == NO_MOVE && sized_table_on() && probe_sized_table(game_board.kept_wide_hash(), hit) &&
+        hit.move != NO_MOVE && is_legal_move(game_board, game_stack, hit.move))
+        reply = hit.move;
     game_board.unmake_move();
     return reply;
 }
@@ -298,7 +314,10 @@ void uci_go(const char* args) {
     expected_reply = NO_MOVE;
     load_book_if_due();
     Move best = limits.infinite ? NO_MOVE : book_move();
-    if (best == NO_MOVE) best = search(limits, origin);
+    if (best != NO_MOVE)
+        expected_reply = reply_to_book_move(best);
+    else
+        best = search(limits, origin);
     if (waits_for_gui()) wait_for_stop();
     infinite_go = ponder_go = false;
     // The line goes out in one piece: a GUI that reads what has arrived

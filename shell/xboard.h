@@ -39,6 +39,24 @@ void cmd_include(const char* line);
 void cmd_hard(const char* line);
 void cmd_easy(const char* line);
 
+// What a player asks during a game (shell/xboard_requests.cpp).
+// `draw`: the opponent offers a draw. Under a GUI the engine accepts with
+// "offer draw" when it judges the game drawn (judges_drawn, shell/game.h)
+// and otherwise says nothing; at the console it answers "draw declined",
+// or ends the game as drawn by agreement.
+void cmd_draw(const char* line);
+// `draw` during a search: answered at once, from the judgement at the root.
+void answer_draw_during_search();
+// `hint`: "Hint: MOVE", the move the engine expects from the player: the
+// reply its last search expected, else the books' likeliest move, else
+// that of a short search; nothing when it has none.
+void cmd_hint(const char* line);
+// `hint` while pondering: the reply being pondered.
+void answer_hint_while_pondering();
+// `bk`: the books' moves for the position with their weights, each line
+// starting with a blank, an empty line at the end (print_book_moves).
+void cmd_bk(const char* line);
+
 // `time` read for the engine's move at ply engine_ply: the clock, and the
 // time limits of that move.
 void read_engine_clock(const char* line, int engine_ply);
@@ -77,7 +95,8 @@ void report_to_user(const char* text);
 // listening, since the lines after it belong to what comes after it.
 
 // The listener of a game search in xboard mode, installed by `xboard`:
-// `quit` leaves at once, `?` plays the best move found so far, new, force,
+// `quit` leaves at once, `?` plays the best move found so far, `draw` is
+// answered at once (answer_draw_during_search), new, force,
 // result, setboard, fen, undo, remove, white, black, variant and edit stop
 // the search without a move; every other line waits for the search's end.
 void listen_to_xboard();
@@ -93,8 +112,8 @@ void listen_to_xboard();
 // `time` gives, counted from when the computer's own move was sent; it
 // plays as soon as they allow. Any other move is a miss: the search is
 // dropped, the reply taken back, and the move runs as usual. `time`,
-// `otim`, `ping`, post, nopost and the lines that change nothing are run at
-// once; `quit` leaves; every other line (new, force, undo, remove,
+// `otim`, `ping`, post, nopost, `draw`, `hint` (the reply pondered on) and
+// the lines that change nothing are run at once; `quit` leaves; every other line (new, force, undo, remove,
 // setboard, result, easy ...) stops the search without a move and then
 // runs from the queue. Nothing is pondered without an expected reply, or
 // when the game would be over after it.

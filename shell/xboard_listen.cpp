@@ -19,7 +19,7 @@ constexpr const char* ABANDONING_COMMANDS[] = {
 // of their own and change neither the position nor the search.
 constexpr void (*HANDLERS_DURING_ANALYSIS[])(const char*) = {
     cmd_post, cmd_nopost, cmd_ping, cmd_move_now, cmd_nothing, cmd_otim, cmd_accepted, cmd_rejected,
-    cmd_hard, cmd_easy,
+    cmd_hard, cmd_easy, cmd_draw,
 };
 // Handlers a ponder search runs while it waits for the opponent's move,
 // beside `time`: `easy` is not among them, since it ends the pondering.
@@ -102,6 +102,12 @@ void listen_to_xboard() {
             input_drop(i--);  // done: it must not stop the next search too
             continue;
         }
+        // An offer is for now: by the move it would be the engine's own.
+        if (line.row->handler == cmd_draw) {
+            answer_draw_during_search();
+            input_drop(i--);
+            continue;
+        }
         if (abandons_the_search(line)) {
             request_stop(STOP_AND_ABANDON);
             return;
@@ -127,6 +133,12 @@ void listen_while_pondering() {
         } else if (line.row->handler == cmd_time) {
             // The computer's next move is the one at the root of the search.
             read_engine_clock(line.text, game_board.ply);
+            input_drop(0);
+        } else if (line.row->handler == cmd_draw) {
+            answer_draw_during_search();
+            input_drop(0);
+        } else if (line.row->handler == cmd_hint) {
+            answer_hint_while_pondering();
             input_drop(0);
         } else if (runs_at_once(line, HANDLERS_WHILE_PONDERING)) {
             line.row->handler(line.text);

@@ -56,6 +56,7 @@ bool ponder_reply(Move reply, int64_t sent_ms, SearchResult& played) {
     SearchLimits limits = game_move_limits(NO_TIME_ORIGIN);
     limits.ponder = true;
     const SearchHooks hooks = {print_ponder_thinking, listen_while_pondering, front_end_hooks.finished};
+    judge_draw_at_root();
     SearchResult result = run_search(game_board, game_stack.history_table, limits, hooks);
     if (result.end != END_ABANDONED && ponder_outcome == PONDER_WAITS) {
         wait_for_opponent();
@@ -76,6 +77,7 @@ bool ponder_reply(Move reply, int64_t sent_ms, SearchResult& played) {
     // and the computer without a move.
     if (result.end == END_ABANDONED) return false;
     last_search_score = result.score;
+    last_search_ply = game_board.ply;
     played = result;
     return true;
 }

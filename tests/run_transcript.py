@@ -12,7 +12,8 @@ A case NAME in tests/transcripts consists of
   NAME.driven optional marker: the input is driven (below)
 
 The program always runs in a fresh empty directory (plus NAME.d), with the
-calendar time fixed by the fake_time library. In NAME.out the token @CS@
+calendar time fixed by the fake_time library and OSTREL_REPEATABLE set, so
+that a UCI session seeds its generator as the console does. In NAME.out the token @CS@
 stands for the one field that depends on the clock, the elapsed
 centiseconds of a thinking line; it matches any decimal number. Output
 that depends on when a line arrived during a search is written with
@@ -214,6 +215,10 @@ def main() -> int:
             status = int(f.read().strip())
 
     env = dict(os.environ)
+    # Under UCI the generator is seeded as at the console, so that the
+    # output can be compared; a case that tests the fresh seed sets the
+    # variable to "" in NAME.env.
+    env["OSTREL_REPEATABLE"] = "1"
     if options.preload:
         env["LD_PRELOAD"] = options.preload
         env["ASAN_OPTIONS"] = env.get("ASAN_OPTIONS", "") + ":verify_asan_link_order=0"

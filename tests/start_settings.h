@@ -20,6 +20,7 @@ inline void reset_start_settings() {
     uci_ponder = false;
     computer_side[0] = computer_side[1] = 0;
     last_search_score = 0;
+    last_search_ply = -1;
     xboard_mode = 0;
     book_enabled = 1;
     book_option = 0;

@@ -12,6 +12,7 @@ must search as the fresh `test`. Every iteration must give the same depth,
 score and node count, and the UCI best move must be the first move of the
 console's last variation.
 """
+import os
 import re
 import subprocess
 import sys
@@ -44,7 +45,10 @@ def run_uci(binary, parts):
     its bestmove (a line that needs the engine idle would stop it), and
     keeps the input open until the last one has: end of input would end the
     search under way."""
-    process = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    # The evaluation reads the generator: a repeatable session starts it
+    # where the console's start-up leaves it.
+    env = dict(os.environ, OSTREL_REPEATABLE="1")
+    process = subprocess.Popen([binary], stdin=subprocess.PIPE, stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=env,
                                text=True)
     lines = []
     for searches, text in enumerate(parts, 1):

@@ -277,11 +277,12 @@ judge_game() {
     esac
     # Protocol errors: what Ostrel said that XBoard cannot take, or that
     # shows Ostrel did not understand XBoard. Its answer to `sd` is a plain
-    # line that XBoard passes over.
+    # line that XBoard passes over; its result lines and draw offers are the
+    # protocol's (XBoard answers a false claim, above).
     if [ -f "$log" ]; then
         grep -a -E "^[0-9]+ <$me: " "$log" | sed -E "s/^[0-9]+ <$me: //; s/^ostrel> //" |
             grep -a -v -x -F -f "$banner" |
-            grep -a -v -E '^$|^-?[0-9]+ [-+]?[0-9]+ -?[0-9]+ -?[0-9]+ |^move ([a-h][1-8][a-h][1-8](=?[QRBNMqrbnm])?|O-O|O-O-O)$|^feature |^\[variant = [a-z]+\]$|^book:|^resign$|^computer mates$|^pong -?[0-9]+$|^maximum search depth is [0-9]+ plies$' \
+            grep -a -v -E '^$|^-?[0-9]+ [-+]?[0-9]+ -?[0-9]+ -?[0-9]+ |^move ([a-h][1-8][a-h][1-8](=?[QRBNMqrbnm])?|O-O|O-O-O)$|^feature |^\[variant = [a-z]+\]$|^book:|^resign$|^computer mates$|^pong -?[0-9]+$|^maximum search depth is [0-9]+ plies$|^offer draw$|^(1-0|0-1|1/2-1/2) \{(White mates|Black mates|Stalemate|Game too long|Draw by repetition|Draw by fifty moves rule)\}$' \
             > "$dir/ostrel.unexpected"
         # Through polyglot: every UCI line Ostrel sent, and polyglot's own
         # complaints.

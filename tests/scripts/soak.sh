@@ -52,7 +52,8 @@ i = ends[0]
 result = lines[i][len("game over: "):]
 if result not in ("1-0", "0-1", "1/2-1/2"):
     sys.exit(f"FAIL: {name}: no result in {lines[i]!r}")
-if result == "1/2-1/2" and lines[i + 1] != "game is a draw":
+# "game is a draw", or with its reason: "game is a draw by repetition".
+if result == "1/2-1/2" and not re.fullmatch(r"game is a draw( by .+)?", lines[i + 1]):
     sys.exit(f"FAIL: {name}: a draw without 'game is a draw'")
 print(f"{name}: {result} after {sum(1 for l in lines if l.startswith('move '))} computer moves")
 EOF
@@ -103,7 +104,7 @@ done <<<"$games_table"
 # Games typed past the ply limit: after `force`, pieces shuffle back and
 # forth. Every move up to ply 1,024 is played, every later one refused;
 # then a few moves are taken back, and the computer, asked to play at a ply
-# past 1,000, declares the game drawn.
+# past 1,000, claims the draw by repetition.
 typed_game() {
   local name=$1 variant=$2 shuffle=$3 listed=$4 moves=1036 taken_back=3
   games=$((games + 1))
@@ -142,16 +143,18 @@ if "cannot undo move" in lines:
 # black to move in the start position with one white piece moved out.
 if "moves are:" not in lines or f"{listed} moves" not in lines:
     problems.append(f"ls does not list the {listed} moves of that position")
+# The shuffle has repeated the position many times: the computer claims
+# the draw before it would search.
 ends = [i for i, l in enumerate(lines) if l.startswith("game over: ")]
-if len(ends) != 1 or lines[ends[0]] != "game over: 1/2-1/2" or lines[ends[0] + 1] != "game is a draw":
-    problems.append("go at ply 1021 does not end in 'game over: 1/2-1/2' and 'game is a draw'")
+if len(ends) != 1 or lines[ends[0]] != "game over: 1/2-1/2" or lines[ends[0] + 1] != "game is a draw by repetition":
+    problems.append("go at ply 1021 does not end in 'game over: 1/2-1/2' and 'game is a draw by repetition'")
 if any(l.startswith("move ") for l in lines):
     problems.append("the computer played a move past ply 1000")
 for p in problems:
     print(f"FAIL: {name}: {p}")
 if problems:
     sys.exit(1)
-print(f"{name}: {moves - refused} moves typed, {refused} refused, drawn at the ply limit")
+print(f"{name}: {moves - refused} moves typed, {refused} refused, drawn by repetition")
 EOF
 }
 # Black's moves once one shuffle move is on the board: 16 pawn moves and 4

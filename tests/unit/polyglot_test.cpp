@@ -17,6 +17,7 @@
 #include "book/polyglot.h"
 #include "polyglot_writer.h"
 #include "shell/settings.h"
+#include "shell/strength.h"
 #include "test_support.h"
 
 namespace {
@@ -352,6 +353,71 @@ TEST_F(Polyglot, BookOutlivesTheSearchTables) {
     clear_search_tables();
     EXPECT_EQ(polyglot_count, 7);
     EXPECT_TRUE(polyglot_has_move(game_board, game_stack));
+}
+
+}  // namespace
+
+namespace {
+
+// The text book of the start position: e4 seen twice, c4 once.
+void set_start_text_book() {
+    book_count = 0;
+    for (const char* move : {"e4", "e4", "c4"}) slot_table[book_count++].book = {game_board.position_hash(), named(move), 1};
+    book_merge();
+}
+
+// The level in force for the life of the object.
+struct Level {
+    explicit Level(int elo) { strength_elo = elo; }
+    ~Level() { strength_elo = STRENGTH_TOP; }
+};
+
+// What `bk`, a hint and a ponder move read: the candidates in the order the
+// probe lists them, the likeliest first among equals, and no number drawn.
+TEST_F(Polyglot, BooksListTheirMovesAndTheLikeliest) {
+    EXPECT_EQ(likeliest_book_move(), NO_MOVE);
+    EXPECT_EQ(output_of(print_book_moves), " no book moves\n\n");
+
+    set_start_text_book();
+    EXPECT_EQ(likeliest_book_move(), named("e4")) << "the text book without a .bin book";
+    EXPECT_EQ(output_of(print_book_moves), " e4 2 (67%)\n c4 1 (33%)\n\n");
+
+    BookFile file(start_book());
+    load(file);
+    random_state = 5;
+    BookCandidate candidates[BOOK_CANDIDATE_LIMIT];
+    ASSERT_EQ(polyglot_candidates(game_board, game_stack, candidates, BOOK_CANDIDATE_LIMIT), 3);
+    EXPECT_EQ(candidates[1].move, named("d4"));
+    EXPECT_EQ(candidates[1].weight, 30);
+    EXPECT_EQ(polyglot_candidates(game_board, game_stack, candidates, 2), 2) << "the room given holds";
+    EXPECT_EQ(likeliest_book_move(), named("e4"));
+    EXPECT_EQ(output_of(print_book_moves), " e4 50 (50%)\n d4 30 (30%)\n Nf3 20 (20%)\n\n") << "the .bin book first";
+    EXPECT_EQ(random_state, 5);
+    EXPECT_EQ(game_board.ply, 0);
+}
+
+// A .bin book is played at every level; the text book from BOOK_LEVEL up.
+TEST_F(Polyglot, EveryLevelPlaysTheBinBook) {
+    const Move e4 = named("e4"), d4 = named("d4"), nf3 = named("Nf3"), c4 = named("c4");
+    {
+        Level level(STRENGTH_FLOOR);
+        set_start_text_book();
+        Move move = NO_MOVE;
+        EXPECT_EQ(output_of([&] { move = game_book_move(); }), "") << "the text book is not asked";
+        EXPECT_EQ(move, NO_MOVE);
+
+        BookFile file(start_book());
+        load(file);
+        output_of([&] { move = game_book_move(); });
+        EXPECT_TRUE(move == e4 || move == d4 || move == nf3);
+    }
+    polyglot_close();
+    start_game_record();
+    Level level(BOOK_LEVEL);
+    set_start_text_book();
+    Move move = NO_MOVE;
+    output_of([&] { move = game_book_move(); });
+    EXPECT_TRUE(move == e4 || move == c4);
 }
 
 }  // namespace

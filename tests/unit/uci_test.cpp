@@ -3,7 +3,11 @@
 // `position` that fails anywhere leaves the game exactly as it was.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -135,6 +139,64 @@ TEST(UciPosition, DropsCastlingRightsWithoutTheirRooks) {
     reset_uci_position();
     output_of([] { uci_position("fen 4k2r/8/8/8/8/8/8/R3K3 w KQkq - 0 1"); });
     EXPECT_EQ(game_board.position.castle_flags, CASTLE_WHITE_LONG_RIGHT | CASTLE_BLACK_SHORT_RIGHT);
+}
+
+}  // namespace
+
+namespace {
+
+// OSTREL_REPEATABLE set to value, or unset for nullptr, for the life of
+// the object; then as it was.
+struct Repeatable {
+    explicit Repeatable(const char* value) {
+        const char* before = std::getenv("OSTREL_REPEATABLE");
+        was_set = before != nullptr;
+        if (was_set) old_value = before;
+        put(value);
+    }
+    ~Repeatable() { put(was_set ? old_value.c_str() : nullptr); }
+    static void put(const char* value) {
+        if (value != nullptr)
+            setenv("OSTREL_REPEATABLE", value, 1);
+        else
+            unsetenv("OSTREL_REPEATABLE");
+    }
+    bool was_set;
+    std::string old_value;
+};
+
+// A UCI session seeds its generator for its process: a state in range,
+// another at every seeding (the clock runs in nanoseconds), and none taken
+// from the whole seconds that a second process started with it shares.
+// A repeatable session leaves the state as the console has it.
+TEST(UciSeed, EverySessionDrawsItsOwnSeed) {
+    {
+        Repeatable fresh(nullptr);
+        EXPECT_FALSE(repeatable_session());
+        int32_t seeds[8];
+        for (int32_t& seed : seeds) {
+            random_state = 1;
+            seed_session_generator();
+            seed = random_state;
+            EXPECT_GE(seed, 1);
+            EXPECT_LE(seed, 2147483646);
+        }
+        std::sort(std::begin(seeds), std::end(seeds));
+        EXPECT_EQ(std::unique(std::begin(seeds), std::end(seeds)), std::end(seeds));
+        const int32_t seconds = int32_t(std::time(nullptr) % 2147483647);
+        for (const int32_t seed : seeds) EXPECT_NE(seed, seconds);
+    }
+    for (const char* value : std::initializer_list<const char*>{"", nullptr}) {
+        Repeatable fresh(value);
+        random_state = 1;
+        seed_session_generator();
+        EXPECT_NE(random_state, 1) << (value ? "an empty value is no setting" : "unset");
+    }
+    Repeatable repeatable("1");
+    EXPECT_TRUE(repeatable_session());
+    random_state = 12345;
+    seed_session_generator();
+    EXPECT_EQ(random_state, 12345);
 }
 
 }  // namespace
