@@ -5,6 +5,7 @@
 
 #include "position/bitboards.h"
 #include "search/board_table.h"
+#include "search/eval_report.h"
 #include "search/search.h"
 
 namespace {
@@ -162,4 +163,94 @@ int SearchThread::evaluate() {
     score += board_control(board.white_maps, board.black_maps);
     const uint32_t noise = (board.kept_position_hash() ^ uint32_t(random_state)) % NOISE_RANGE;
     return score + int(noise) - NOISE_RANGE / 2;
+}
+
+// ---------------------------------------------------------------------------
+// The same terms side by side, square by square and file by file: slower
+// than the evaluation, and written apart from it so that a test can hold
+// the two against each other.
+
+namespace {
+
+constexpr int SIDES = 2;
+
+// The noise term of the board: -8..+8.
+int noise_term(const Board& board) {
+    return int((board.kept_position_hash() ^ uint32_t(random_state)) % NOISE_RANGE) - NOISE_RANGE / 2;
+}
+
+// Pawns per file of one side, pawns[file + 1] as the maps keep them.
+struct FileCounts {
+    int pawns[10] = {};
+    int rooks[10] = {};
+};
+
+// What side pays for its pawns (doubled files, weaknesses) and gains by
+// its rooks' files, as the evaluation counts them.
+void file_terms_of_side(const FileCounts& own, const FileCounts& enemy, int& pawn_cost, int& rook_gain) {
+    pawn_cost = rook_gain = 0;
+    for (int f = 1; f <= 8; f++) {
+        if (own.pawns[f] > 0) {
+            const int weaknesses = (own.pawns[f - 1] == 0) + (own.pawns[f + 1] == 0) + (enemy.pawns[f] == 0);
+            const int each = (own.pawns[f] > 1 ? DOUBLED_PAWN_PENALTY : 0) + PAWN_WEAKNESS_WEIGHT * weaknesses * weaknesses;
+            pawn_cost += own.pawns[f] * each;
+        }
+        if (own.rooks[f] > 0 && own.pawns[f] == 0)
+            rook_gain += own.rooks[f] * ROOK_FILE_BONUS * (enemy.pawns[f] == 0 ? 2 : 1);
+    }
+}
+
+// The control weights of the squares side attacks more often than the other.
+int control_of_side(uint64_t more, int side) {
+    int sum = 0;
+    for (int s = 0; s < 64; s++)
+        if (more >> s & 1) sum += control_weights[side == 0 ? s : s ^ 7];
+    return sum;
+}
+
+EvalTerm& add_term(EvalReport& report, const char* name, int white, int black) {
+    EvalTerm& term = report.terms[report.term_count++];
+    term.name = name;
+    term.middlegame[0] = white;
+    term.middlegame[1] = black;
+    return term;
+}
+
+}  // namespace
+
+void report_classic_evaluation(SearchThread& thread, EvalReport& report) {
+    Board& board = thread.board;
+    report = EvalReport{};
+    report.evaluation = "classic";
+    report.tables_note =
+        "piece tables built for this position as a search's root: material, square bonus, "
+        "distance to the enemy king, pawns on files without enemy pawns";
+    build_piece_square_tables(board);
+    board.compute_attacks();
+
+    int material[SIDES] = {0, 0}, placement[SIDES] = {0, 0};
+    FileCounts files[SIDES];
+    for (int s = 0; s < 64; s++) {
+        const int piece = board.position.board[s];
+        if (piece == EMPTY) continue;
+        const int side = is_black(piece) ? 1 : 0;
+        const int sign = side == 0 ? 1 : -1;
+        const int base = sign * material_value(board, piece);
+        material[side] += base;
+        placement[side] += sign * piece_square(board)[piece][s] - base;
+        if (piece == WHITE_PAWN || piece == BLACK_PAWN) files[side].pawns[file_of(s) + 1]++;
+        if (piece == WHITE_ROOK || piece == BLACK_ROOK) files[side].rooks[file_of(s) + 1]++;
+    }
+    int pawn_cost[SIDES], rook_gain[SIDES];
+    file_terms_of_side(files[0], files[1], pawn_cost[0], rook_gain[0]);
+    file_terms_of_side(files[1], files[0], pawn_cost[1], rook_gain[1]);
+
+    add_term(report, "material", material[0], material[1]);
+    add_term(report, "placement", placement[0], placement[1]);
+    add_term(report, "pawn structure", -pawn_cost[0], -pawn_cost[1]);
+    add_term(report, "rook files", rook_gain[0], rook_gain[1]);
+    add_term(report, "board control", control_of_side(board.white_maps.more, 0),
+             control_of_side(board.black_maps.more, 1));
+    add_term(report, "noise", noise_term(board), 0).unsided = true;
+    report.total = thread.evaluate();
 }

@@ -8,6 +8,7 @@
 #include <cstdlib>
 
 #include "search/board_table.h"
+#include "search/eval_report.h"
 #include "search/search.h"
 
 namespace {
@@ -69,6 +70,9 @@ constexpr int PAWN_VALUE = 100;
 constexpr int CASTLED_KING_BONUS = 100;  // the king (royal piece) on g1 or g8
 constexpr int KNIGHTMATE_OPENING_MOVES = 39;
 
+// Knightmate's opening tables are in force at the board's ply.
+bool knightmate_opening(const Board& board) { return knightmate && board.ply / 2 < KNIGHTMATE_OPENING_MOVES; }
+
 int mirror(int square) { return square ^ 7; }
 
 int file_distance(int a, int b) { return std::abs(file_of(a) - file_of(b)); }
@@ -79,7 +83,7 @@ int manhattan_distance(int a, int b) { return file_distance(a, b) + std::abs(ran
 void build_piece_square_tables(Board& board) {
     board.compute_attacks();
     const int wk = board.white_maps.king, bk = board.black_maps.king;
-    const bool opening = knightmate && board.ply / 2 < KNIGHTMATE_OPENING_MOVES;
+    const bool opening = knightmate_opening(board);
     const SquareTable& pawns = opening ? knightmate_pawn_table : pawn_table;
     const int knight_value = opening ? KNIGHTMATE_OPENING_KNIGHT_VALUE : MINOR_VALUE;
 
@@ -112,4 +116,20 @@ void build_piece_square_tables(Board& board) {
     piece_square(board)[WHITE_KING][G1] += CASTLED_KING_BONUS;
     piece_square(board)[BLACK_KING][G8] -= CASTLED_KING_BONUS;
     board.refresh_board_state();  // the kept sum was of the old values
+}
+
+int material_value(const Board& board, int piece) {
+    const bool opening = knightmate_opening(board);
+    const int white = is_black(piece) ? piece - BLACK_OFFSET : piece;
+    int value = 0;
+    switch (white) {
+        case WHITE_KING: value = opening ? KNIGHTMATE_ROYAL_VALUE : KING_VALUE; break;
+        case WHITE_QUEEN: value = piece == WHITE_QUEEN ? WHITE_QUEEN_VALUE : BLACK_QUEEN_VALUE; break;
+        case WHITE_ROOK: value = ROOK_VALUE; break;
+        case WHITE_BISHOP: value = MINOR_VALUE; break;
+        case WHITE_KNIGHT: value = opening ? KNIGHTMATE_OPENING_KNIGHT_VALUE : MINOR_VALUE; break;
+        case WHITE_PAWN: value = PAWN_VALUE; break;
+        default: return 0;
+    }
+    return is_black(piece) ? -value : value;
 }

@@ -61,6 +61,7 @@ const Command command_table[COMMAND_COUNT + 1] = {
     {"board",    cmd_board,    "show the board and the position's FEN (short form: d)"},
     {"d",        cmd_board,    nullptr},
     {"pgn",      cmd_pgn,      "show the game since the last new or set-up as PGN"},
+    {"eval",     cmd_eval,     "show the static evaluation term by term"},
     {"elo",      cmd_elo,      "set playing strength (elo N, elo off) or show it"},
     {nullptr,    cmd_move,     "enter moves in algebraic notation"},
 };

@@ -13,7 +13,7 @@ struct Command {
     void (*handler)(const char* line);
     const char* help;  // nullptr for a short form, or a word only GUIs send, that `help` does not list
 };
-constexpr int COMMAND_COUNT = 50;
+constexpr int COMMAND_COUNT = 51;
 extern const Command command_table[COMMAND_COUNT + 1];
 
 // The row whose name is the line's first word (exact, case-sensitive), the
@@ -73,6 +73,14 @@ bool looks_like_move(const char* line);
 // Showing the position and the game.
 void cmd_board(const char* line);
 void cmd_pgn(const char* line);
+// The static evaluation of the current position, term by term
+// (search/eval_report.h): the classic one, then the strong one.
+void cmd_eval(const char* line);
+struct EvalReport;
+void print_evaluation_report(const EvalReport& report);
+// The strong evaluation of board as a report (search/strong_eval.h).
+struct Board;
+void report_strong_terms(const Board& board, EvalReport& report);
 
 // Games and searches.
 void cmd_new(const char* line);

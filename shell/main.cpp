@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "shell/annotate.h"
 #include "shell/console.h"
 #include "shell/game.h"
 
@@ -41,6 +42,8 @@ int main(int argc, char** argv) {
     max_depth = START_MAX_DEPTH;
     init_keys();
     game_board.setup_fen(START_FEN);
+    // "ostrel annotate ..." is a command of its own, without the banner.
+    if (argc > 1 && std::strcmp(argv[1], "annotate") == 0) return annotate_main(argc - 2, argv + 2);
 
     std::printf(BANNER_TITLE, VERSION);
     std::fputs(BANNER, stdout);

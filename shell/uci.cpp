@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "shell/console.h"
 #include "shell/game.h"
 #include "shell/input.h"
 #include "shell/options.h"
@@ -131,6 +132,7 @@ constexpr UciCommand UCI_COMMANDS[] = {
     {"ucinewgame", cmd_ucinewgame, NEEDS_IDLE},
     {"position",   uci_position,   NEEDS_IDLE},
     {"go",         uci_go,         NEEDS_IDLE},
+    {"eval",       cmd_eval,       NEEDS_IDLE},
 };
 // clang-format on
 

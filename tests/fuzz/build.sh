@@ -56,7 +56,7 @@ pids=()
 
 # fuzz_commands counts the game driver's moves through a wrapped
 # book_probe (see the target).
-for target in fuzz_commands fuzz_fen fuzz_parse fuzz_uci fuzz_uci_session; do
+for target in fuzz_commands fuzz_fen fuzz_parse fuzz_pgn fuzz_uci fuzz_uci_session; do
   link=()
   [ "$target" = fuzz_commands ] && link=(-Wl,--wrap=_Z10book_probeR5BoardR9MoveStack)
   "$cxx" "${flags[@]}" -fsanitize=fuzzer "$src/tests/fuzz/$target.cpp" "${objects[@]}" \

@@ -11,7 +11,7 @@ build=${1:?usage: fuzz_smoke.sh BUILD_DIR SOURCE_DIR}
 source_dir=$(cd "${2:?usage: fuzz_smoke.sh BUILD_DIR SOURCE_DIR}" && pwd)
 fuzz_dir="$source_dir/tests/fuzz"
 seconds=${FUZZ_SECONDS:-60}
-targets=(fuzz_commands fuzz_fen fuzz_parse fuzz_uci fuzz_uci_session)
+targets=(fuzz_commands fuzz_fen fuzz_parse fuzz_pgn fuzz_uci fuzz_uci_session)
 
 mkdir -p "$build/fuzz"
 out=$(cd "$build/fuzz" && pwd)
