@@ -10,6 +10,7 @@
 #include <cstring>
 #include <new>
 
+#include "book/book_file.h"
 #include "book/polyglot_keys.h"
 #include "moves/move.h"
 
@@ -106,20 +107,12 @@ int first_unsorted(const PolyglotEntry* entries, int count) {
     return 0;
 }
 
-// Reads the file into a table of its own; nullptr with the reason in report
-// when it cannot. *count receives the entries read.
+// Reads the regular file into a table of its own; nullptr with the reason
+// in report when it cannot. *count receives the entries read.
 PolyglotEntry* read_entries(std::FILE* file, const char* path, char* report, int* count) {
     struct stat status;
     if (fstat(fileno(file), &status) != 0) {
         std::snprintf(report, POLYGLOT_REPORT_SIZE, "%s: %s", path, std::strerror(errno));
-        return nullptr;
-    }
-    if (S_ISDIR(status.st_mode)) {
-        std::snprintf(report, POLYGLOT_REPORT_SIZE, "%s: %s", path, std::strerror(EISDIR));
-        return nullptr;
-    }
-    if (!S_ISREG(status.st_mode)) {
-        std::snprintf(report, POLYGLOT_REPORT_SIZE, "%s: not a regular file", path);
         return nullptr;
     }
     const int64_t size = status.st_size;
@@ -169,9 +162,10 @@ PolyglotEntry* read_entries(std::FILE* file, const char* path, char* report, int
 
 bool polyglot_load(const char* path, char* report) {
     polyglot_close();
-    std::FILE* file = std::fopen(path, "rb");
+    const char* reason = "";
+    std::FILE* file = open_book_file(path, &reason);
     if (file == nullptr) {
-        std::snprintf(report, POLYGLOT_REPORT_SIZE, "%s: %s", path, std::strerror(errno));
+        std::snprintf(report, POLYGLOT_REPORT_SIZE, "%s: %s", path, reason);
         return false;
     }
     int count = 0;

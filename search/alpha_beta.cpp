@@ -65,6 +65,10 @@ void reward_history(MoveStack& moves, Move best_move, int depth) {
 
 }  // namespace
 
+bool probe_current_entry(const Board& board, TableHit& hit) {
+    return probe_table(sized_table(), board, board.kept_position_hash(), hit);
+}
+
 void SearchThread::take_line(int d, Move move) {
     Variation& line = variation[d];
     const Variation& child = variation[d + 1];

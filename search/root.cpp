@@ -213,7 +213,9 @@ SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks&
     // The lines reported: fewer when a weaker player's choice asked for
     // more lines than the front end shows.
     const int shown = limits.shown_lines > 0 ? std::min(limits.shown_lines, lines) : lines;
-    const auto shown_count = [&] { return shown > 1 ? std::min(shown, moves.move_top) : 0; };
+    // Of the searched lines of an iteration, those reported; 0: the one
+    // line of the fields of the report.
+    const auto shown_count = [&](int searched) { return shown > 1 ? std::min(shown, searched) : 0; };
     // A weaker player's choice: the lines of the last completed iteration.
     const bool choosing = limits.choice_margin > 0;
     ScoredMove chosen_lines[CHOICE_LIMIT];
@@ -225,12 +227,14 @@ SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks&
     Variation& root_line = variation[0];
     root_line.length = 0;
     Move reported_move = NO_MOVE;  // the best move of the last report
-    const auto report = [&](int depth, int score, int64_t elapsed, bool last) {
+    // searched: the lines this iteration has searched to their end,
+    // search_lines[0..searched-1].
+    const auto report = [&](int depth, int score, int64_t elapsed, bool last, int searched) {
         result.pv = root_line;
         reported_move = result.move;
         if (hooks.iteration != nullptr)
             hooks.iteration({depth, score, elapsed, all_nodes(*this), result.move, result.pv, last, sel_depth, search_lines,
-                             shown_count()});
+                             shown_count(searched)});
     };
 
     int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
@@ -313,8 +317,13 @@ SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks&
             result.end = search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;
             // A move this iteration proved better is the one played: the
             // last line shows it, with the part of the iteration searched.
-            if (result.end == END_STOPPED && result.move != reported_move && root_line.length > 0)
-                report(depth, iteration_score, search_clock() - start, true);
+            // With several lines, those are the lines whose passes this
+            // iteration completed, or the first line as far as it got; the
+            // lines of the passes not run are not shown.
+            if (result.end == END_STOPPED && result.move != reported_move && root_line.length > 0) {
+                if (lines > 1 && line == 0) search_lines[0] = {result.move, iteration_score, root_line};
+                report(depth, iteration_score, search_clock() - start, true, std::max(line, 1));
+            }
             break;
         }
         if (lines > 1 && moves.move_top > 0) {
@@ -335,14 +344,15 @@ SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks&
         // A search held to one chosen move goes on deepening it.
         if (moves.move_top == 0 || (moves.move_top == 1 && !limits.only_chosen)) {
             // An analysis shows the only move; a game just plays it.
-            if (limits.analysis && moves.move_top == 1) report(depth, iteration_score, search_clock() - start, false);
+            if (limits.analysis && moves.move_top == 1)
+                report(depth, iteration_score, search_clock() - start, false, line_count());
             result.end = moves.move_top == 1 ? END_ONLY_MOVE : END_NO_MOVE;
             break;
         }
 
         if ((active_limits.play_proven_mate && proves_shortest_mate(iteration_score, depth)) ||
             finds_asked_mate(limits, iteration_score)) {
-            report(depth, iteration_score, search_clock() - start, true);
+            report(depth, iteration_score, search_clock() - start, true, line_count());
             result.end = END_MATE;
             break;
         }
@@ -351,14 +361,14 @@ SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks&
         const int64_t now = search_clock();
         const int64_t elapsed = now - start;
         if (deepening_ends(*this, now, elapsed, sizes, depth == max_depth)) {
-            report(depth, iteration_score, elapsed, true);
+            report(depth, iteration_score, elapsed, true, line_count());
             result.end = search_stop == SEARCH_GOES_ON ? (depth == max_depth ? END_DEPTH : END_TIME)
                          : search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;
             break;
         }
         node_mark = nodes;
         if (depth == max_depth) result.end = END_DEPTH;
-        report(depth, iteration_score, elapsed, false);
+        report(depth, iteration_score, elapsed, false, line_count());
 
         moves.sort_moves(lines > 1 ? std::min(lines, moves.move_top) : 1, moves.move_top);
         alpha = iteration_score - ASPIRATION_WINDOW;

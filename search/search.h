@@ -147,6 +147,19 @@ struct Variation {
     int length = 0;
 };
 
+// The line a thinking line shows, into shown: searched as the search found
+// it, then, while the table names a legal best move for the position
+// reached, that move, until a position of the line comes again, the table
+// has no entry (a mate or a stalemate has none with a move) or the line
+// holds VARIATION_LIMIT moves. Only for display: the table is read, never
+// written, and nothing the search keeps or counts changes. searched must
+// be playable from the board's position, which is left as it was; moves
+// holds the lists of the legality tests, above its top.
+void complete_line(Board& board, MoveStack& moves, const Variation& searched, Variation& shown);
+// The table's entry of the board's position (the sized table when it is
+// on, else its slot); no node is counted and nothing is stored.
+bool probe_current_entry(const Board& board, TableHit& hit);
+
 // One line of an iteration with several: a root move, its exact score and
 // its variation (the move first).
 struct SearchLine {

@@ -138,15 +138,17 @@ namespace {
 // end, left for the move that follows.
 bool thinking_line_open;
 
-// The variation, each move followed by a blank; each move is made so that
-// the next one is printed in its own position, and the root position is
-// restored.
+// The variation completed from the table (complete_line), each move
+// followed by a blank; each move is made so that the next one is printed
+// in its own position, and the root position is restored.
 void print_variation(const Variation& pv) {
+    Variation shown;
+    complete_line(game_board, game_stack, pv, shown);
     const int root = game_board.ply;
-    for (int i = 0; i < pv.length; i++) {
-        print_move(game_board, pv.moves[i], move_notation());
+    for (int i = 0; i < shown.length; i++) {
+        print_move(game_board, shown.moves[i], move_notation());
         putchar(' ');
-        game_board.make_move(pv.moves[i]);
+        game_board.make_move(shown.moves[i]);
     }
     while (game_board.ply > root) game_board.unmake_move();
 }

@@ -1,10 +1,9 @@
 // The books beside the search: which .bin book is asked for, how deep into
 // a game the books answer, the book's move for the game driver, and what
 // the books say of a position when asked (`bk`, hints, ponder moves).
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
+#include "book/book_file.h"
 #include "shell/game.h"
 #include "shell/line.h"
 #include "shell/strength.h"
@@ -39,9 +38,10 @@ bool choose_book_file(const char* path, char* report) {
 
 void book_load(const char* name) {
     book_count = 0;
-    std::FILE* file = std::fopen(name, "r");
+    const char* reason = "";
+    std::FILE* file = open_book_file(name, &reason);
     if (file == nullptr) {
-        printf("%s: %s\n", name, std::strerror(errno));
+        printf("%s: %s\n", name, reason);
         return;
     }
     char line[LINE_BUFFER_SIZE];

@@ -115,6 +115,9 @@ void cmd_ucinewgame(const char*) {
     load_book_if_due();
 }
 
+// During a search `quit` stands for `stop`, as every command that needs the
+// engine idle does: the search's bestmove and those of the commands before
+// it go out first, and the program ends once it is read between searches.
 void cmd_quit_uci(const char*) { std::exit(EXIT_SUCCESS); }
 
 void cmd_ignored(const char*) {}
@@ -123,7 +126,6 @@ void cmd_ignored(const char*) {}
 constexpr UciCommand UCI_COMMANDS[] = {
     {"isready",    cmd_isready,    ACTS_AT_ONCE},
     {"stop",       uci_stop,       ACTS_AT_ONCE},
-    {"quit",       cmd_quit_uci,   ACTS_AT_ONCE},
     {"ponderhit",  uci_ponderhit,  ACTS_AT_ONCE},
     {"debug",      cmd_ignored,    ACTS_AT_ONCE},
     {"uci",        cmd_uci,        NEEDS_IDLE},
@@ -133,6 +135,7 @@ constexpr UciCommand UCI_COMMANDS[] = {
     {"position",   uci_position,   NEEDS_IDLE},
     {"go",         uci_go,         NEEDS_IDLE},
     {"eval",       cmd_eval,       NEEDS_IDLE},
+    {"quit",       cmd_quit_uci,   NEEDS_IDLE},
 };
 // clang-format on
 

@@ -35,8 +35,8 @@ void uci_line(const char* line);
 // ended (status EXIT_SUCCESS) or reading failed (EXIT_FAILURE).
 bool uci_next_line(char* line, int& status);
 
-// The listener of a UCI search: answers isready at once, stops on stop,
-// quits on quit; see WhileSearching for the other lines.
+// The listener of a UCI search: answers isready at once, stops on stop;
+// see WhileSearching for the other lines (quit among them).
 void listen_to_uci();
 
 // ---------------------------------------------------------------------------

@@ -2,11 +2,11 @@
 // "info" lines, the listener that runs beside it, and the wait for `stop`
 // after `go infinite`.
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "book/book_file.h"
 #include "search/sized_table.h"
 #include "shell/game.h"
 #include "shell/input.h"
@@ -233,20 +233,23 @@ void print_score(int score) {
         printf("cp %d", score);
 }
 
-// The variation from the root, each move made so that the next is written
-// in its own position; the root position is restored. A search that ends
-// with its first iteration has the move alone.
+// The variation from the root, completed from the table (complete_line),
+// each move made so that the next is written in its own position; the root
+// position is restored. A search that ends with its first iteration has
+// the move alone.
 void print_variation(Move best_move, const Variation& pv) {
     if (pv.length == 0) {
         putchar(' ');
         print_uci_move(game_board, best_move);
         return;
     }
+    Variation shown;
+    complete_line(game_board, game_stack, pv, shown);
     const int root = game_board.ply;
-    for (int i = 0; i < pv.length; i++) {
+    for (int i = 0; i < shown.length; i++) {
         putchar(' ');
-        print_uci_move(game_board, pv.moves[i]);
-        game_board.make_move(pv.moves[i]);
+        print_uci_move(game_board, shown.moves[i]);
+        game_board.make_move(shown.moves[i]);
     }
     while (game_board.ply > root) game_board.unmake_move();
 }
@@ -291,9 +294,10 @@ void load_book_if_due() {
     if (!uci_book_due) return;
     uci_book_due = false;
     if (!uci_own_book || !book_enabled || chess960 || !text_book_wanted()) return;
-    std::FILE* file = std::fopen(BOOK_FILE, "r");
+    const char* reason = "";
+    std::FILE* file = open_book_file(BOOK_FILE, &reason);
     if (file == nullptr) {
-        printf("info string %s: %s\n", BOOK_FILE, std::strerror(errno));
+        printf("info string %s: %s\n", BOOK_FILE, reason);
         return;
     }
     std::fclose(file);

@@ -9,7 +9,12 @@ engine and `130 <first : 7 58 20 1454586 e4f5 c8f5` from it) is read per
 engine (first, second): the position each engine is in follows what it was
 sent (new, variant, setboard, white, black, moves, usermove, undo, remove)
 and the moves it played (`move ...`); edit leaves the position unknown
-until the next new or setboard. Every thinking line (depth, score, time,
+until the next new or setboard. After an engine's move, a line that does
+not play from the game's position is replayed from the position a ponder
+search is in: the move and a reply of the opponent, the one the engine's
+last variation expects (the second move of its last line) first; the
+engine names no ponder move, and a search stopped inside an iteration may
+ponder on its newer line. Every thinking line (depth, score, time,
 nodes, variation) is replayed from the position it was printed in.
 
 A UCI log is any log with `position startpos|fen ... [moves ...]` and
@@ -28,7 +33,8 @@ The summary gives the lines checked, the moves checked, the lines with an
 illegal move, and the mate scores shown: on xboard thinking lines
 |score| >= 100000 is a mate in the protocol's convention; scores from
 29000 to 99999 are counted apart (mates given as plain centipawns); on
-UCI lines `score mate N`. The exit status is 1 when an illegal move was
+UCI lines `score mate N`; and per engine the lines whose variation is
+shorter than min(depth, 4) plies. The exit status is 1 when an illegal move was
 found, 2 when a log could not be read.
 """
 import argparse
@@ -47,6 +53,7 @@ UCI_LINE = re.compile(r"^(?:(\S.{0,60}?[:<>])\s+)?((?:position (?:startpos|fen)\
 COORD = re.compile(r"^[a-h][1-8][a-h][1-8][qrbnmk]?$")
 MATE_CP = 29000          # |centipawns| from here on are mates given as centipawns
 XBOARD_MATE = 100000     # the protocol's mate scores
+SHORT_PLIES = 4          # a variation shorter than min(depth, this) is counted as short
 
 
 def normal_move(text):
@@ -99,12 +106,17 @@ class Checker:
     def legal(self, position, moves=()):
         return self.oracle.state(position.variant, position.fen, position.moves + list(moves))
 
-    def replay(self, position, pv, where, text, label):
-        """Checks the moves of one variation; True when all are legal."""
+    def replay(self, position, pv, where, text, label, depth=0):
+        """Checks the moves of one variation; True when all are legal. A
+        variation shorter than min(depth, SHORT_PLIES) plies is counted as
+        short."""
         if self.only and label != self.only:
             return True
         self.counts["lines"] += 1
         self.per_label[label]["lines"] += 1
+        if len(pv) < min(depth, SHORT_PLIES):
+            self.counts["short"] += 1
+            self.per_label[label]["short"] += 1
         if position.fen is False:
             self.counts["lines skipped (position unknown)"] += 1
             return True
@@ -119,6 +131,19 @@ class Checker:
                 if not self.quiet:
                     print(f"{where}: illegal move {token!r} (move {index + 1} of the variation) in {fen} "
                           f"[{position.variant}]\n    {text.strip()}")
+                return False
+            played.append(move)
+        return True
+
+    def plays_from(self, position, pv):
+        """Whether every move of the variation is legal from the position;
+        counts and prints nothing."""
+        if position.fen is False:
+            return False
+        played = []
+        for token in pv:
+            move = normal_move(token)
+            if move not in self.legal(position, played)[0]:
                 return False
             played.append(move)
         return True
@@ -155,6 +180,13 @@ class Checker:
 
     def xboard_log(self, path, lines):
         positions = {}
+        # A pondering engine searches, after its move, the position its
+        # variation expects: the move and its second move (the reply) played.
+        # Its lines then play from there (until its next move; lines of a
+        # ponder search that was missed can still come after the opponent's
+        # move). last_line: the engine's last variation.
+        ponder = {}
+        last_line = {}
         for number, raw in enumerate(lines, 1):
             found = XBOARD_LINE.match(raw)
             if not found:
@@ -162,6 +194,7 @@ class Checker:
             direction, label, text = found.group(1), found.group(2).strip(), found.group(3).rstrip()
             if label not in positions or text == "xboard" and direction == ">":
                 positions[label] = Position(self.default_variant)
+                ponder.pop(label, None)
             position = positions[label]
             words = text.split()
             where = f"{path}:{number}"
@@ -195,11 +228,34 @@ class Checker:
                 continue
             if words and words[0] == "move" and len(words) > 1:
                 self.apply(position, words[1])
+                ponder.pop(label, None)
+                if position.fen is not False:
+                    # The reply of the last variation first, then every other.
+                    expected = last_line.get(label, [])
+                    replies = sorted(self.legal(position)[0])
+                    if len(expected) >= 2 and normal_move(expected[0]) == normal_move(words[1]):
+                        first = normal_move(expected[1])
+                        replies = ([first] if first in replies else []) + [r for r in replies if r != first]
+                    ponder[label] = []
+                    for reply in replies:
+                        pondered = Position(position.variant)
+                        pondered.fen, pondered.moves = position.fen, position.moves + [reply]
+                        ponder[label].append(pondered)
                 continue
             thinking = THINKING.match(text)
             if thinking:
                 self.mate_score(int(thinking.group(2)), label)
-                self.replay(position, thinking.group(5).split(), where, raw, label)
+                pv = thinking.group(5).split()
+                last_line[label] = pv
+                start = position
+                if label in ponder and not self.plays_from(position, pv):
+                    for pondered in ponder[label]:
+                        if self.plays_from(pondered, pv):
+                            start = pondered
+                            self.counts["ponder lines"] += 1
+                            self.per_label[label]["ponder lines"] += 1
+                            break
+                self.replay(start, pv, where, raw, label, int(thinking.group(1)))
 
     def uci_log(self, path, lines):
         positions = {}
@@ -240,7 +296,8 @@ class Checker:
                         self.mate_score(int(words[i + 2]), label or "engine")
                 if "pv" in words and label in positions:
                     pv = words[words.index("pv") + 1:]
-                    self.replay(positions[label], pv, f"{path}:{number}", raw, label or "engine")
+                    depth = int(words[2]) if words[1] == "depth" and words[2].isdigit() else 0
+                    self.replay(positions[label], pv, f"{path}:{number}", raw, label or "engine", depth)
 
     def check(self, path):
         with open(path, errors="replace") as f:
@@ -280,7 +337,9 @@ def main():
              if c['lines skipped (position unknown)'] else ""))
     for label, counts in sorted(checker.per_label.items()):
         mates = ", ".join(f"{key} {n}" for key, n in counts.items() if key.startswith("mate"))
-        print(f"  {label}: {counts['lines']} lines, {counts['illegal']} with an illegal move"
+        print(f"  {label}: {counts['lines']} lines, {counts['illegal']} with an illegal move, "
+              f"{counts['short']} shorter than min(depth, {SHORT_PLIES}) plies"
+              + (f", {counts['ponder lines']} of a ponder search" if counts['ponder lines'] else "")
               + (f"; {mates}" if mates else ""))
     for key in ("mate scores (|score| >= 100000)", f"mate scores as centipawns ({MATE_CP}..99999)",
                 "mate scores (UCI score mate)"):

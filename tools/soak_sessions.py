@@ -6,7 +6,9 @@
     tools/soak_sessions.py BINARY --session-seed SEED   (one session again)
 
 Each session starts BINARY afresh in an empty folder and picks UCI or xboard
-and normal chess or Knightmate at random, then sends a random sequence of
+and normal chess or Knightmate at random, and the lines (MultiPV 1 to 32),
+the strength level (full or UCI_Elo/Elo 600 to 1849) and the threads (1 to
+4) from a generator of its own, then sends a random sequence of
 commands a GUI could send, hostile ones included: new games, legal moves,
 illegal and garbage moves, positions from legal and malformed FENs, searches
 with every kind of limit, stop, isready, ping, `?`, force, undo, remove,
@@ -27,6 +29,12 @@ Checks:
     setboard, result) and none in analysis mode; after `remove`, `edit`
     (answered "Error (command not legal now): edit") or an `undo` with
     nothing to take back the engine is to move still and plays;
+  - every line a search prints (UCI `info ... pv`, xboard thinking lines
+    of the engine's turn) plays from the position searched, every move
+    legal by the oracle; the lines of one UCI iteration are numbered
+    `multipv` 1, 2, ... up to the MultiPV asked for, each a root move of
+    its own; a `go` that `quit` or the end of input ends still gets its
+    `bestmove` before the process ends;
   - `ping N` is answered by `pong N`, in order; `isready` by `readyok`;
   - a legal move or a protocol command is never answered as unknown;
     a malformed UCI position is reported as bad;
@@ -39,7 +47,9 @@ a death). The summary gives, per protocol, the sessions, those that
 failed, the moves checked, the gos and the largest lateness past a time
 limit and after a stop (ms); then every failure with its session seed, and
 the exact commands with their times (seconds from the start) for the
-first K sessions of each kind of failure. DIR (default a new
+first K sessions of each kind of failure; then the lines printed and
+checked (all, and those of several-line searches, of levels, of several
+threads) with the share that was legal. DIR (default a new
 /tmp/ostrel-soak.*) gets one file per failed session with its commands and
 the engine's output. The exit status is 1 when anything failed.
 """
@@ -100,6 +110,9 @@ GARBAGE_UCI = ["foo", "position", "position fen", "setoption name NoSuchOption v
 GARBAGE_XBOARD = ["foo", "hello world", "level", "st", "time", "sd", "accepted setboard",
                   "rejected usermove", "random", "hard", "easy", "computer", "name Someone", "rating 2000 1900",
                   "protover 2", "draw", "bk", "hint", "xyzzy 1 2 3"]
+# An xboard thinking line under post: depth, score, centiseconds, nodes, the
+# variation (under nopost the numbers of the iterations share one line).
+THINKING_LINE = re.compile(r"^(?:ostrel> )*\d+ -?\d+ \d+ \d+ ((?:[a-h][1-8][a-h][1-8]\S* ?)+)$")
 REJECTION = re.compile(r"^(?:no such move or command|Illegal move(?: \([^)]*\))?|Error \([^)]*\)): ?(.*)$")
 COORD = re.compile(r"^[a-h][1-8][a-h][1-8][qrbnm]?$")
 
@@ -154,6 +167,14 @@ class Session:
         self.dead = False
         self.closed = False
         self.quitting = False
+        # The search settings, drawn apart so that the command sequence of a
+        # seed stays what it was.
+        settings = random.Random(seed * 7919 + 17)
+        self.multi_pv = settings.choice([1, 1, 1, 2, 3, 4, 8, 16, 32, settings.randint(1, 32)])
+        self.level = settings.choice([None, None, settings.randint(600, 1849)])
+        self.threads = settings.choice([1, 1, 2, 4])
+        self.lines_seen = collections.Counter()     # lines printed, by kind
+        self.lines_illegal = collections.Counter()  # of them with an illegal move or a bad number
 
     # -- the processes -------------------------------------------------
     def start(self):
@@ -393,7 +414,36 @@ class Session:
         return {"seed": self.seed, "protocol": self.protocol, "variant": self.variant,
                 "failures": self.failures, "moves": self.moves_checked, "gos": self.gos,
                 "late": self.max_late, "after_stop": self.max_after_stop,
-                "commands": self.commands, "output": self.output}
+                "commands": self.commands, "output": self.output,
+                "lines": self.lines_seen, "illegal_lines": self.lines_illegal}
+
+    def line_kinds(self):
+        kinds = ["all"]
+        if self.multi_pv > 1:
+            kinds.append("multipv")
+        if self.level is not None:
+            kinds.append("level")
+        if self.threads > 1:
+            kinds.append("threads")
+        return kinds
+
+    def check_variation(self, moves, game, text):
+        """Plays the moves of a printed line with the oracle; False with a
+        failure at its first illegal move."""
+        at = game
+        for i, move in enumerate(moves):
+            legal, fen = self.legal(at)
+            if normal_move(move) not in legal:
+                self.fail("illegal line", f"move {i + 1} ({move}) is not legal in {fen}: {text[:300]!r}")
+                return False
+            at = at.plus(normal_move(move))
+        return True
+
+    def count_line(self, legal):
+        for kind in self.line_kinds():
+            self.lines_seen[kind] += 1
+            if not legal:
+                self.lines_illegal[kind] += 1
 
     def check_move(self, move, game, what):
         legal, fen = self.legal(game)
@@ -430,6 +480,11 @@ class UciSession(Session):
     def on_line(self, t, line):
         if line == "readyok":
             self.garbage_readyok = self.readies.popleft() if self.readies else False
+        if line.startswith("info ") and re.search(r" pv( |$)", line):
+            if self.searching is None:
+                self.fail("info without a go", f"{line[:300]!r}")
+            else:
+                self.searching.setdefault("lines", []).append(line)
         if line.startswith("bestmove"):
             if self.searching is None:
                 self.fail("extra bestmove", f"{line!r} without a go")
@@ -450,6 +505,13 @@ class UciSession(Session):
             raise Stuck()
         if self.variant == "knightmate":
             self.send("setoption name UCI_Variant value knightmate", "option")
+        if self.multi_pv != 1:
+            self.send(f"setoption name MultiPV value {self.multi_pv}", "option")
+        if self.threads != 1:
+            self.send(f"setoption name Threads value {self.threads}", "option")
+        if self.level is not None:
+            self.send("setoption name UCI_LimitStrength value true", "option")
+            self.send(f"setoption name UCI_Elo value {self.level}", "option")
         if self.rng.random() < 0.5:
             self.ready()
         self.send("ucinewgame")
@@ -566,8 +628,12 @@ class UciSession(Session):
             running = search["best"] is None
             if mid in ("quit", "end of input"):
                 self.finish(mid, running)
+                self.check_lines(search, game)
                 if search["best"]:
                     self.check_best(search, game, text, start, limit, None)
+                elif self.process.returncode == 0:  # it left by itself
+                    self.fail("no bestmove", f"no bestmove for {text!r} before the program ended after {mid}"
+                              f", in {fen}")
                 return True
             if mid == "stop":
                 stopped = self.send("stop")
@@ -607,7 +673,36 @@ class UciSession(Session):
         self.line = game.plus(best[1]) if len(best) > 1 and best[1] in legal else game
         return False
 
+    def check_lines(self, search, game):
+        """The info lines of one search: each variation legal from the
+        position searched, and the lines of an iteration numbered from 1 up
+        to the MultiPV in force, each with a root move of its own."""
+        asked = self.multi_pv
+        number, roots = 0, set()
+        for line in search.pop("lines", []):
+            words = line.split()
+            moves = words[words.index("pv") + 1:]
+            found = re.search(r" multipv (\d+)", line)
+            k = int(found.group(1)) if found else 1
+            good = bool(moves)
+            if k == 1:
+                number, roots = 0, set()
+            if k != number + 1 or k > asked:
+                self.fail("bad line number", f"multipv {k} after {number} with MultiPV {asked}: {line[:300]!r}")
+                good = False
+            number = k
+            if moves and moves[0] in roots:
+                self.fail("root move twice", f"{moves[0]} again in one iteration: {line[:300]!r}")
+                good = False
+            if moves:
+                roots.add(moves[0])
+            else:
+                self.fail("empty line", f"{line[:300]!r}")
+            good = self.check_variation(moves, game, line) and good
+            self.count_line(good)
+
     def check_best(self, search, game, text, start, limit, stopped):
+        self.check_lines(search, game)
         t, line = search["best"]
         words = line.split()
         self.check_move(words[1] if len(words) > 1 else "(none)", game, f"after {text!r}: bestmove")
@@ -632,6 +727,11 @@ class XboardSession(Session):
         words = line.split()
         if not words:
             return
+        # Lines read late may have been printed before the turn began (by a
+        # ponder search after `hard`): only those printed since count.
+        if (THINKING_LINE.match(line) and self.expecting is not None and "answer" not in self.expecting
+                and t >= self.expecting.get("start", 0)):
+            self.expecting.setdefault("lines", []).append(line)
         if line == "Error (command not legal now): edit":
             if self.rejected_edits == 0:
                 self.fail("edit refused unasked", f"{line!r}")
@@ -682,6 +782,12 @@ class XboardSession(Session):
         if self.read(lambda t, line: line == "feature done=1", time.monotonic() + 5) is None:
             self.fail("no features", "no 'feature done=1' within 5 s")
             raise Stuck()
+        if self.multi_pv != 1:
+            self.send(f"option MultiPV={self.multi_pv}", "option")
+        if self.threads != 1:
+            self.send(f"cores {self.threads}", "cores")
+        if self.level is not None:
+            self.send(f"option Elo={self.level}", "option")
         self.tc_kind = self.rng.choices(["sd", "st", "level"], [4, 1, 4])[0]
         self.tc_value = {"sd": self.rng.randint(1, 5), "st": 1, "level": self.rng.randint(1, 5)}[self.tc_kind]
         self.new_game()
@@ -826,7 +932,7 @@ class XboardSession(Session):
         start = time.monotonic()
         limit = self.limit()
         bound = start + (limit + GRACE if limit is not None else HANG)
-        turn = {}
+        turn = {"start": start}
         self.expecting = turn
         self.cancelled = None
         stopped = None
@@ -863,6 +969,9 @@ class XboardSession(Session):
             self.fail("late move", f"move {late * 1000:.0f} ms after the limit ({limit} s) in {fen}")
         self.expecting = None
         self.gos += 1
+        for thought in turn.pop("lines", []):
+            moves = THINKING_LINE.match(thought).group(1).split()
+            self.count_line(self.check_variation(moves, game, thought))
         t, line = turn["answer"]
         if limit is not None:
             self.max_late = max(self.max_late, (t - start - limit) * 1000)
@@ -1040,6 +1149,16 @@ def main():
               f"{row['moves']:7} {row['gos']:6} {late[p]:12.0f} {after_stop[p]:18.0f}")
     print(f"{'total':9} {total['sessions']:8} {total['normal']:7} {total['knightmate']:6} {total['failed']:7} "
           f"{total['moves']:7} {total['gos']:6} {max(late.values()):12.0f} {max(after_stop.values()):18.0f}")
+    seen, illegal = collections.Counter(), collections.Counter()
+    for r in results:
+        seen.update(r["lines"])
+        illegal.update(r["illegal_lines"])
+    print("\nlines printed by searches (UCI info ... pv, xboard thinking lines of the engine's turn):")
+    for kind, label in (("all", "all"), ("multipv", "MultiPV 2 to 32"), ("level", "at a strength level"),
+                        ("threads", "on 2 or 4 threads")):
+        n = seen[kind]
+        share = f"{100.0 * (n - illegal[kind]) / n:.3f}% legal" if n else "none"
+        print(f"  {label:22} {n:8} lines, {illegal[kind]:6} with an illegal move or a bad number: {share}")
     if kinds:
         print("\nfailures by kind (failures, sessions):")
         for kind, sessions in kinds.items():

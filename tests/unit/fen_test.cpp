@@ -56,8 +56,12 @@ const ReadCase READ_CASES[] = {
     {"8/8/8/8/8/8/8/K6k w - e6 0 1 h", 0, KINGS_ON_RANK_1, 0, sq("h5"), 0, 0},
     {"8/8/8/8/8/8/8/K6k b - - 0 1 a", 0, KINGS_ON_RANK_1, 0, sq("a4"), 1, 1},
     {"8/8/8/8/8/8/8/K6k w - - junk", 0, KINGS_ON_RANK_1, 4, 0, 0, 0},
-    // Knightmate interfaces write the king-stepping piece as M.
+    // Knightmate interfaces write the king-stepping piece as M; the
+    // console writes it N, its own letter, and both are read in every
+    // front end, also mixed.
     {"rmbqkbmr/pppppppp/8/8/8/8/PPPPPPPP/RMBQKBMR w KQkq -", 1, START_BOARD, 15, 0, 0, 0},
+    {"rnbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBNR w KQkq -", 1, START_BOARD, 15, 0, 0, 0},
+    {"rmbqkbnr/pppppppp/8/8/8/8/PPPPPPPP/RNBQKBMR w KQkq -", 1, START_BOARD, 15, 0, 0, 0},
     // Digits and letters mixed; no king is needed.
     {"3q4/8/2n1p3/8/8/1P6/8/6R1 w - -", 0,
      "---q----"
