@@ -11,6 +11,7 @@
 
 #include "search/search.h"
 #include "search/sized_table.h"
+#include "search/strong.h"
 
 int64_t wall_clock_ms() {
     using namespace std::chrono;
@@ -46,10 +47,12 @@ uint16_t subtree_key(uint32_t size) {
 
 namespace {
 
-// The score of one root move, searched with quiescence in the first
-// iteration and alpha-beta after it.
-int search_root_move(SearchThread& thread, int depth, int alpha, int beta) {
+// The score of one root move, the move just made: by the strong tree when
+// it is chosen, else with quiescence in the first iteration and
+// alpha-beta after it.
+int search_root_move(SearchThread& thread, Move move, int depth, int alpha, int beta) {
     thread.variation[1].length = 0;
+    if (strong_search_on()) return strong_root_move(thread, move, depth, alpha, beta);
     if (depth - 1 > 0) return -thread.alpha_beta(depth - 1, -beta, -alpha);
     return -thread.quiescence(-beta, -alpha);
 }
@@ -72,9 +75,16 @@ struct IterationSizes {
 // Whether deepening ends after a completed iteration: the deadline has
 // passed, a stop was asked for, or there is a next iteration and it would
 // probably end past the budget. elapsed_ms counts from the search's start,
-// used_ms from the origin of the limits.
-bool deepening_ends(const SearchThread& thread, int64_t now, int64_t elapsed_ms, const IterationSizes& sizes,
-                    bool last) {
+// used_ms from the origin of the limits. The strong search under a clock
+// (a hard limit beyond the budget) has a rule of its own, which reads the
+// iteration's depth, best move and score.
+bool deepening_ends(SearchThread& thread, int64_t now, int64_t elapsed_ms, const IterationSizes& sizes, bool last,
+                    int depth, Move best, int score) {
+    const SearchLimits& limits = thread.active_limits;
+    if (strong_search_on() && limits.hard_ms > limits.budget_ms) {
+        if (thread.search_stop != SEARCH_GOES_ON) return true;
+        return !last && strong_deepening_ends(thread.strong, limits, depth, best, score, now - thread.active_origin);
+    }
     if (now >= thread.active_deadline || thread.search_stop != SEARCH_GOES_ON) return true;
     if (last) return false;
     const int64_t used_ms = now - thread.active_origin;
@@ -179,6 +189,7 @@ void SearchThread::start_at_root() {
     sel_depth = 0;
     root_ply = board.ply;
     build_piece_square_tables(board);
+    if (strong_search_on()) start_strong_search(*this);
 }
 
 SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks& hooks) {
@@ -248,6 +259,7 @@ SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks&
         // of the better lines have not taken; line 0's is the search for
         // the best move.
         int line = 0;
+        int widening = ASPIRATION_WINDOW;  // the strong search's next widening
         for (; line < lines && line < moves.move_top; line++) {
             const int first = line;
             int pass_score = INT_MIN;
@@ -271,17 +283,22 @@ SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks&
                                    moves_before_pass(lines > 1 ? std::min(lines, root_moves) : 1, root_moves));
                 if (hooks.root_move != nullptr)
                     hooks.root_move({depth, entry.move, i - first + 1, last_reading_ms - search_start_ms});
-                const int score = search_root_move(*this, depth, alpha, beta);
+                const int score = search_root_move(*this, entry.move, depth, alpha, beta);
                 board.unmake_move();
                 if (search_unwinding) break;
 
                 // A fail high, or a fail low of the first move, is searched
-                // again with the full window. A window that is full already
-                // cannot be widened, so its result stands.
+                // again with the full window (the strong search widens the
+                // side that failed, step by step). A window that is full
+                // already cannot be widened, so its result stands.
                 const bool full_window = alpha == -INFINITE_SCORE && beta == INFINITE_SCORE;
                 if (!full_window && (score >= beta || (score <= alpha && i == first))) {
-                    alpha = -INFINITE_SCORE;
-                    beta = INFINITE_SCORE;
+                    if (strong_search_on()) {
+                        widen_strong_window(score, i == first, alpha, beta, widening);
+                    } else {
+                        alpha = -INFINITE_SCORE;
+                        beta = INFINITE_SCORE;
+                    }
                     continue;
                 }
 
@@ -360,7 +377,7 @@ SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks&
         sizes.add_iteration(nodes);
         const int64_t now = search_clock();
         const int64_t elapsed = now - start;
-        if (deepening_ends(*this, now, elapsed, sizes, depth == max_depth)) {
+        if (deepening_ends(*this, now, elapsed, sizes, depth == max_depth, depth, result.move, iteration_score)) {
             report(depth, iteration_score, elapsed, true, line_count());
             result.end = search_stop == SEARCH_GOES_ON ? (depth == max_depth ? END_DEPTH : END_TIME)
                          : search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;

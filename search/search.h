@@ -27,6 +27,7 @@
 #include "moves/move.h"
 #include "search/sized_table.h"
 #include "search/slot.h"
+#include "search/strong_tables.h"
 
 constexpr int INFINITE_SCORE = 32000;  // bound of every window
 constexpr int MATE_SCORE = 30000;      // a mated side scores -MATE_SCORE
@@ -393,6 +394,8 @@ struct SearchThread {
     int helper_index = 0;
     // The sized table every thread shares: the pool's.
     SizedTable* table = &sized_table();
+    // The strong search's killers, histories and ply stack (search/strong.h).
+    StrongTables strong = {};
 
     // Iterative deepening within the limits from board, which it leaves as
     // it found it.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "shell/annotate.h"
+#include "search/strong.h"
 #include "shell/game.h"
 
 namespace {
@@ -80,8 +81,9 @@ bool read_options(int argc, char** argv, AnnotateOptions& options) {
         } else if (word == "--search") {
             if (!has_value) return fail_usage("--search needs classic or strong");
             const std::string search = argv[++i];
-            if (search == "strong") return fail_usage("this build has no strong search: use --search classic");
-            if (search != "classic") return fail_usage("--search takes classic or strong, not: " + search);
+            if (search != "classic" && search != "strong")
+                return fail_usage("--search takes classic or strong, not: " + search);
+            choose_search_style(search == "strong" ? SEARCH_STRONG : SEARCH_CLASSIC);
         } else if (!word.empty() && word[0] == '-' && word != "-") {
             return fail_usage("unknown option: " + word);
         } else if (options.input.empty()) {

@@ -63,6 +63,7 @@ const Command command_table[COMMAND_COUNT + 1] = {
     {"pgn",      cmd_pgn,      "show the game since the last new or set-up as PGN"},
     {"eval",     cmd_eval,     "show the static evaluation term by term"},
     {"elo",      cmd_elo,      "set playing strength (elo N, elo off) or show it"},
+    {"search",   cmd_search,   "choose the search (search strong, search classic) or show it"},
     {nullptr,    cmd_move,     "enter moves in algebraic notation"},
 };
 // clang-format on

@@ -13,7 +13,7 @@ struct Command {
     void (*handler)(const char* line);
     const char* help;  // nullptr for a short form, or a word only GUIs send, that `help` does not list
 };
-constexpr int COMMAND_COUNT = 51;
+constexpr int COMMAND_COUNT = 52;
 extern const Command command_table[COMMAND_COUNT + 1];
 
 // The row whose name is the line's first word (exact, case-sensitive), the
@@ -90,6 +90,7 @@ void cmd_sd(const char* line);
 // `elo N` sets the level (held within its range; the top or `off` is full
 // strength), `elo` shows it; both answer "elo N" or "elo off".
 void cmd_elo(const char* line);
+void cmd_search(const char* line);
 void cmd_both(const char* line);
 void cmd_force(const char* line);
 void cmd_white(const char* line);

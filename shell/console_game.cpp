@@ -3,10 +3,12 @@
 #include <cstring>
 
 #include "position/start_positions.h"
+#include "search/strong.h"
 #include "shell/console.h"
 #include "shell/game.h"
 #include "shell/line.h"
 #include "shell/strength.h"
+#include "shell/uci.h"
 #include "shell/xboard.h"
 
 namespace {
@@ -101,6 +103,20 @@ void cmd_sd(const char* line) {
         if (max_depth < SD_MIN) max_depth = SD_MIN;
     }
     printf("maximum search depth is %d plies\n", max_depth);
+}
+
+void cmd_search(const char* line) {
+    const char* p = line;
+    next_word(p);  // "search"
+    const std::string_view choice = next_word(p);
+    const std::string_view extra = next_word(p);
+    if (extra.empty() && (choice == "strong" || choice == "classic")) {
+        choose_search_style(choice == "strong" ? SEARCH_STRONG : SEARCH_CLASSIC);
+    } else if (!choice.empty()) {
+        fputs("usage: search strong, search classic, or search to show it\n", stdout);
+        return;
+    }
+    printf("search %s\n", strong_search_on() ? "strong" : "classic");
 }
 
 void cmd_elo(const char* line) {

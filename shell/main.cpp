@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "search/strong.h"
 #include "shell/annotate.h"
 #include "shell/console.h"
 #include "shell/game.h"
@@ -55,6 +56,8 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; i++) {
         if (std::strcmp(argv[i], "-bookfile") == 0 && i + 1 < argc)
             book_file_argument = argv[++i];
+        else if (std::strcmp(argv[i], "-strong") == 0)
+            choose_search_style(SEARCH_STRONG);
         else
             book_option = std::strcmp(argv[i], "-book") == 0;
     }

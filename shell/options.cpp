@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "search/sized_table.h"
+#include "search/strong.h"
 #include "shell/game.h"
 #include "shell/strength.h"
 #include "shell/uci.h"
@@ -109,6 +110,16 @@ bool set_threads(int count, char*) {
     return true;
 }
 
+// The searches, in the order of SearchStyle: the choice's index is the
+// style (search_style).
+constexpr const char* SEARCH_CHOICES[] = {"Classic", "Strong", nullptr};
+static_assert(SEARCH_CLASSIC == 0 && SEARCH_STRONG == 1, "a Search choice's index is its style");
+
+bool set_search(int choice, char*) {
+    choose_search_style(choice);
+    return true;
+}
+
 constexpr int BOTH = UCI_OFFERS | XBOARD_OFFERS;
 
 // clang-format off
@@ -141,6 +152,10 @@ constexpr EngineOption OPTIONS[] = {
      .on_change = set_hash},
     {.name = "Threads", .kind = OPTION_SPIN, .flags = UCI_OFFERS,
      .default_value = 1, .min = 1, .machine_max = machine_threads, .on_change = set_threads},
+    // The classic search or the strong one; the console's `search` and
+    // -strong set the same value.
+    {.name = "Search", .kind = OPTION_COMBO, .flags = BOTH, .value = &search_style,
+     .choices = SEARCH_CHOICES, .choice_word = "search", .on_change = set_search},
 };
 // clang-format on
 

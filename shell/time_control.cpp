@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "search/strong.h"
+
 namespace {
 
 // The three limits of a search; a negative budget counts as 0, and least_ms
@@ -17,9 +19,21 @@ TimeLimits limits_of(int64_t budget_ms, int64_t least_ms) {
 }  // namespace
 
 TimeLimits budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go) {
+    if (strong_search_on()) return strong_budget_from_clock(clock_ms, increment_ms, moves_to_go);
     const int moves = moves_to_go > 0 ? std::min(moves_to_go, CLOCK_MOVES) : CLOCK_MOVES;
     const int64_t share = clock_ms / moves + std::max<int64_t>(increment_ms, 0);
     return limits_of(std::min(share, clock_ms / CLOCK_SHARE) - MOVE_OVERHEAD_MS, 0);
+}
+
+TimeLimits strong_budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go) {
+    const int moves = moves_to_go > 0 ? std::min(moves_to_go, STRONG_CLOCK_MOVES) : STRONG_CLOCK_MOVES;
+    const int64_t increment = std::max<int64_t>(increment_ms, 0);
+    const int64_t share = std::min(clock_ms / moves + increment * STRONG_INCREMENT_SHARE / 4, clock_ms / CLOCK_SHARE);
+    TimeLimits limits;
+    limits.budget_ms = std::max<int64_t>(share - MOVE_OVERHEAD_MS, 0);
+    limits.hard_ms = std::max<int64_t>(std::min(share * STRONG_HARD_BUDGETS, clock_ms / STRONG_HARD_SHARE) - MOVE_OVERHEAD_MS,
+                                       limits.budget_ms);
+    return limits;
 }
 
 TimeLimits budget_from_move_time(int64_t move_ms) {

@@ -35,8 +35,20 @@ struct TimeLimits {
 };
 
 // Clock mode: clock_ms left on the engine's clock, increment_ms added after
-// each move, moves_to_go moves to the next time control (0: none).
+// each move, moves_to_go moves to the next time control (0: none). With
+// the strong search chosen, strong_budget_from_clock.
 [[nodiscard]] TimeLimits budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go);
+
+// The strong search's clock: a budget of an even share of the clock over
+// STRONG_CLOCK_MOVES moves (or the moves to go) plus three quarters of the
+// increment, never more than a quarter of the clock, and a hard limit of
+// STRONG_HARD_BUDGETS budgets but never more than a third of the clock;
+// the search itself decides within them when to stop (search/strong.h).
+constexpr int STRONG_CLOCK_MOVES = 30;
+constexpr int STRONG_INCREMENT_SHARE = 3;  // in quarters
+constexpr int STRONG_HARD_BUDGETS = 4;
+constexpr int STRONG_HARD_SHARE = 3;
+[[nodiscard]] TimeLimits strong_budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go);
 // A fixed time per move of move_ms.
 [[nodiscard]] TimeLimits budget_from_move_time(int64_t move_ms);
 // The search limits of a move: depth plies within the time limits, which

@@ -7,11 +7,14 @@ Scripted engines (tests/fixtures/fake_uci_engine.py) show each kind of
 ending and fault: a mate, a threefold repetition, the ply limit, an
 illegal move, a crash, a time forfeit and a line that is no UCI; with
 --ponder, ponder searches that are hit, missed, answered too early or
-named an illegal reply. Last matches of Ostrel against itself, one of them
-pondering, must have no fault. The runner's oracle is
+named an illegal reply. The sequential test's ratio is checked against a
+worked case, and a match under it stops once it has a verdict. Last
+matches of Ostrel against itself, one of them pondering and one from an
+opening line, must have no fault. The runner's oracle is
 Fairy-Stockfish; without it the test has nothing to run against and says
 so.
 """
+import importlib.util
 import os
 import shutil
 import subprocess
@@ -38,8 +41,31 @@ def expect(output, *texts):
             raise AssertionError(f"{text!r} missing from:\n{output}")
 
 
+def check_sprt(source):
+    """The ratio of a worked case, and verdicts on clear pair scores."""
+    spec = importlib.util.spec_from_file_location("uci_match", os.path.join(source, "tools", "uci_match.py"))
+    runner = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(runner)
+    # 40 games, 10 won, 20 drawn, 10 lost: mean 0.5, variance 0.125; H0 at
+    # 0 Elo, H1 at 10 (expected score 0.51439): n (s1 - s0) (2m - s0 - s1)
+    # / (2 v) = 40 * 0.01439 * -0.01439 / 0.25 = -0.0331.
+    llr = runner.sprt_llr({0.0: 10, 0.5: 20, 1.0: 10}, 0, 10)
+    if abs(llr + 0.0331) > 0.001:
+        raise AssertionError(f"llr {llr}, expected -0.0331")
+    for first, second, verdict in ((1.0, 0.5, "H1 accepted"), (0.0, 0.5, "H0 accepted")):
+        test = runner.Sprt(0, 50, 0.05, 0.05)
+        number = 1
+        while test.verdict is None and number < 400:
+            test.add(number, first)
+            test.add(number + 1, second)
+            number += 2
+        if test.verdict != verdict:
+            raise AssertionError(f"pairs of {first} and {second}: {test.summary()}")
+
+
 def main():
     source, binary = sys.argv[1], sys.argv[2]
+    check_sprt(source)
     if not os.access(ORACLE, os.X_OK):
         print(f"skipped: no {ORACLE} (apt-get install fairy-stockfish)")
         return 0
@@ -50,6 +76,15 @@ def main():
     out = match(source, f"{fake} script {fools_mate}", f"{fake} script {fools_mate}", "--games", "2")
     expect(out, "game  1: engine white 0-1     L  4 plies, checkmate",
            "game  2: engine black 0-1     W  4 plies, checkmate", "engine: wins 1, draws 0, losses 1")
+
+    # Every pair is one win and one loss, so the test accepts H0 after the
+    # second pair (the first has no spread to judge by) and, one game at a
+    # time, plays none of the other four.
+    out = match(source, f"{fake} script {fools_mate}", f"{fake} script {fools_mate}", "--games", "8",
+                "--sprt", "0", "50", "--sprt-min-pairs", "2")
+    expect(out, "game  2: engine black 0-1     W  4 plies, checkmate", ": H0 accepted")
+    if "game  5:" in out:
+        raise AssertionError(f"games played after the verdict:\n{out}")
 
     out = match(source, f"{fake} script {shuffle}", f"{fake} chatty {shuffle}", "--games", "1")
     expect(out, "8 plies, threefold repetition", "[opponent: protocol error]",
@@ -98,6 +133,15 @@ def main():
     expect(out, "engine: illegal moves 0, time forfeits 0, crashes 0, protocol errors 0",
            "opponent: illegal moves 0, time forfeits 0, crashes 0, protocol errors 0",
            "engine: ponder searches ", "opponent: ponder searches ")
+
+    # Both games open with the line; the side to move after it mates.
+    with tempfile.NamedTemporaryFile("w", suffix=".txt") as openings:
+        openings.write("# fool's mate but the last move\nf2f3 e7e5 g2g4\n")
+        openings.flush()
+        out = match(source, binary, binary, "--games", "2", "--engine-go", "depth 2", "--opponent-go", "depth 2",
+                    "--openings", openings.name)
+    expect(out, "game  1: engine white 0-1     L  4 plies, checkmate",
+           "game  2: engine black 0-1     W  4 plies, checkmate")
 
     out = match(source, binary, binary, "--games", "2", "--engine-go", "depth 1", "--opponent-go", "depth 2",
                 "--variant", "knightmate", "--max-plies", "40")

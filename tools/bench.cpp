@@ -1,7 +1,10 @@
 // ostrel-bench: searches a fixed list of positions to a fixed depth and
 // prints the total node count, the search's signature, and the speed.
 //
-//   ostrel-bench [DEPTH [THREADS [HASH_MB]]]
+//   ostrel-bench [strong] [DEPTH [THREADS [HASH_MB]]]
+//
+// With "strong" first it runs the strong search (to STRONG_DEPTH by
+// default) on a sized table of 64 megabytes, its signature's own.
 //
 // THREADS or HASH_MB search on that many threads with a sized table of that
 // many megabytes (64 by default), emptied before each position; the time
@@ -12,8 +15,10 @@
 // so the node counts depend on nothing but the search itself.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "search/sized_table.h"
+#include "search/strong.h"
 #include "shell/game.h"
 
 namespace {
@@ -42,16 +47,23 @@ constexpr BenchPosition POSITIONS[] = {
 // clang-format on
 
 constexpr int DEFAULT_DEPTH = 5;
+constexpr int STRONG_DEPTH = 10;
 
 }  // namespace
 
 int main(int argc, char** argv) {
     int depth = DEFAULT_DEPTH;
+    if (argc > 1 && std::strcmp(argv[1], "strong") == 0) {
+        choose_search_style(SEARCH_STRONG);
+        depth = STRONG_DEPTH;
+        argc--;
+        argv++;
+    }
     if (argc > 1) {
         char* end = nullptr;
         const long value = std::strtol(argv[1], &end, 10);
         if (*end != '\0' || value < 1 || value > MAX_SEARCH_DEPTH) {
-            std::fprintf(stderr, "usage: ostrel-bench [DEPTH from 1 to %d]\n", MAX_SEARCH_DEPTH);
+            std::fprintf(stderr, "usage: ostrel-bench [strong] [DEPTH from 1 to %d]\n", MAX_SEARCH_DEPTH);
             return 2;
         }
         depth = int(value);
@@ -74,6 +86,7 @@ int main(int argc, char** argv) {
         game_board.setup_fen(bench.fen);
         clear_search_tables();
         clear_sized_table();
+        clear_strong_tables(main_search_thread().strong);
         SearchLimits limits;
         limits.depth = depth;
         const int64_t start = wall_clock_ms();

@@ -6,7 +6,8 @@
         [--games N] [--jobs J] [--tc BASE+INC] [--engine-go ARGS]
         [--opponent-go ARGS] [--engine-option NAME=VALUE]...
         [--opponent-option NAME=VALUE]... [--ponder] [--oracle CMD]
-        [--max-plies N] [--out DIR]
+        [--max-plies N] [--openings FILE] [--sprt ELO0 ELO1
+        [--alpha A] [--beta B] [--sprt-min-pairs N]] [--out DIR]
 
 The first engine (--engine) has White in the odd games and Black in the
 even ones. Each game starts both engines afresh and a third process, the
@@ -35,6 +36,23 @@ the 960 start positions, the same for both games of the pair with the
 colours swapped, drawn by its number from --seed; moves go as "position
 fen FEN moves ...", castling as the king taking its own rook.
 
+With --openings, each line of FILE (UCI moves from the start position;
+blank lines and lines from "#" are skipped) opens two games in a row, one
+with each colour: games 1 and 2 play the first line, 3 and 4 the second,
+and so on round the file.
+
+With --sprt ELO0 ELO1 the match is a sequential test of the hypotheses
+"the first engine is ELO0 stronger" (H0) against "ELO1 stronger" (H1), on
+the logistic Elo scale, with error rates --alpha and --beta (0.05 each by
+default). After every completed pair of games (the same opening, colours
+swapped) it updates the log-likelihood ratio of the pentanomial model of
+pair scores (0, 1/4, 1/2, 3/4, 1), and stops once it passes log((1 -
+beta) / alpha), H1 accepted, or falls below log(beta / (1 - alpha)), H0
+accepted; --games is then the most it plays, and the verdict may be
+"inconclusive". The spread of a few pairs says little, so no verdict
+comes before --sprt-min-pairs pairs (8 by default). The games under way when it stops are played out and
+counted; those not started are not played.
+
 The game ends by mate or stalemate (the oracle has no legal move), by a
 threefold repetition of the FEN's first four fields, by 100 plies without a
 capture or pawn move (the FEN's halfmove clock), and at --max-plies as a
@@ -54,6 +72,7 @@ hit, and its average move time after a hit (from "ponderhit" to
 import argparse
 import collections
 import concurrent.futures
+import math
 import os
 import queue
 import random
@@ -280,6 +299,8 @@ def play_game(number, args):
     """Plays one game; returns (result, reason, faults) with faults a dict
     {'engine': [...], 'opponent': [...]} of fault names, and the log."""
     log = []
+    if args.stop_event is not None and args.stop_event.is_set():
+        return None
     base, _, increment = args.tc.partition("+")
     base, increment = float(base), float(increment or 0)
     engine_white = number % 2 == 1
@@ -290,7 +311,7 @@ def play_game(number, args):
         start_fen = chess960_start_fen(random.Random(args.seed * 1000 + (number + 1) // 2).randrange(960))
     roles = {}
     faults = {"engine": [], "opponent": []}
-    moves = []
+    moves = list(args.opening_lines[(number - 1) // 2 % len(args.opening_lines)]) if args.opening_lines else []
     result, reason = "*", ""
     started = []
     try:
@@ -418,6 +439,98 @@ def play_game(number, args):
     return result, reason, faults, len(moves), engine_white, stats
 
 
+def read_openings(path):
+    """The opening lines of the file: lists of UCI moves."""
+    lines = []
+    with open(path) as f:
+        for line in f:
+            line = line.split("#", 1)[0].split()
+            if line:
+                lines.append(line)
+    if not lines:
+        sys.exit(f"{path}: no opening lines")
+    return lines
+
+
+def expected_score(elo):
+    return 1.0 / (1.0 + 10.0 ** (-elo / 400.0))
+
+
+def sprt_llr(counts, elo0, elo1):
+    """The log-likelihood ratio of H1 against H0 for outcome counts: a
+    dict of score (of one game, or the mean of a pair) to how often it
+    occurred. Mean and variance are taken from the outcomes seen, each
+    outcome given a count of at least 1e-3 so that a single kind of
+    outcome still has a spread; the ratio is the normal approximation of
+    the generalised test on the mean score."""
+    outcomes = {score: max(count, 1e-3) for score, count in counts.items()}
+    n = sum(outcomes.values())
+    if n < 2:
+        return 0.0
+    mean = sum(score * count for score, count in outcomes.items()) / n
+    variance = sum(count * (score - mean) ** 2 for score, count in outcomes.items()) / n
+    if variance <= 0:
+        return 0.0
+    s0, s1 = expected_score(elo0), expected_score(elo1)
+    return n * (s1 - s0) * (2 * mean - s0 - s1) / (2 * variance)
+
+
+class Sprt:
+    """The sequential test over game pairs (see the module's text)."""
+
+    PAIR_SCORES = (0.0, 0.25, 0.5, 0.75, 1.0)
+
+    def __init__(self, elo0, elo1, alpha, beta, min_pairs=1):
+        self.elo0, self.elo1 = elo0, elo1
+        self.min_pairs = min_pairs
+        self.lower = math.log(beta / (1 - alpha))
+        self.upper = math.log((1 - beta) / alpha)
+        self.pairs = {score: 0 for score in self.PAIR_SCORES}
+        self.waiting = {}   # pair index: the score of the game already in
+        self.llr = 0.0
+        self.verdict = None
+
+    def add(self, number, score):
+        """Adds game number's score for the first engine (1, 0.5, 0, or
+        None for an unfinished game, which voids its pair); returns the
+        verdict once the test has one."""
+        pair = (number - 1) // 2
+        if pair not in self.waiting:
+            self.waiting[pair] = score
+            return self.verdict
+        first = self.waiting.pop(pair)
+        if first is None or score is None or self.verdict:
+            return self.verdict
+        self.pairs[(first + score) / 2] += 1
+        self.llr = sprt_llr(self.pairs, self.elo0, self.elo1)
+        if sum(self.pairs.values()) < self.min_pairs:
+            return self.verdict
+        if self.llr >= self.upper:
+            self.verdict = "H1 accepted"
+        elif self.llr <= self.lower:
+            self.verdict = "H0 accepted"
+        return self.verdict
+
+    def summary(self):
+        pairs = " ".join(str(self.pairs[score]) for score in self.PAIR_SCORES)
+        return (f"sprt: elo0 {self.elo0:g} elo1 {self.elo1:g}, llr {self.llr:.2f} "
+                f"({self.lower:.2f}, {self.upper:.2f}), pairs [{pairs}]: {self.verdict or 'inconclusive'}")
+
+
+def elo_with_error(wins, draws, losses):
+    """The Elo difference of the score and its 95% error, from the spread
+    of the game scores (draws counted)."""
+    n = wins + draws + losses
+    if n == 0:
+        return "-"
+    score = (wins + draws / 2) / n
+    clamp = lambda x: min(max(x, 1e-3), 1 - 1e-3)
+    elo = lambda x: -400 * math.log10(1 / clamp(x) - 1)
+    deviation = math.sqrt(max((wins * (1 - score) ** 2 + draws * (0.5 - score) ** 2 + losses * score ** 2) / n, 0) / n)
+    low, high = elo(score - 1.96 * deviation), elo(score + 1.96 * deviation)
+    return f"{100 * score:.1f}%, elo {elo(score):+.0f} +/- {(high - low) / 2:.0f}"
+
+
 def score_of(result, engine_white):
     if result == "1/2-1/2":
         return "D"
@@ -444,6 +557,12 @@ def main():
                         help="a side whose engine offers the Ponder option thinks on its opponent's time")
     parser.add_argument("--oracle", default="/usr/games/fairy-stockfish")
     parser.add_argument("--max-plies", type=int, default=400)
+    parser.add_argument("--openings", default="", help="a file of opening lines, UCI moves from the start")
+    parser.add_argument("--sprt", nargs=2, type=float, metavar=("ELO0", "ELO1"),
+                        help="stop once the sequential test accepts H0 (ELO0) or H1 (ELO1)")
+    parser.add_argument("--alpha", type=float, default=0.05)
+    parser.add_argument("--beta", type=float, default=0.05)
+    parser.add_argument("--sprt-min-pairs", type=int, default=8)
     parser.add_argument("--out", default="")
     parser.add_argument("--cwd", default=os.getcwd(), help="working folder of the engines")
     args = parser.parse_args()
@@ -456,13 +575,33 @@ def main():
           f"opponent {('go ' + args.opponent_go) if args.opponent_go else 'tc ' + args.tc}, "
           f"{args.jobs} at a time{', pondering' if args.ponder else ''}", flush=True)
     print(f"games in {args.out}", flush=True)
+    args.opening_lines = read_openings(args.openings) if args.openings else []
+    sprt = Sprt(args.sprt[0], args.sprt[1], args.alpha, args.beta, args.sprt_min_pairs) if args.sprt else None
+    args.stop_event = threading.Event() if sprt else None
+    played = {}
+    judging = threading.Lock()
+
+    def run(number):
+        # Judged as each game ends, so that no game starts after a verdict.
+        game = play_game(number, args)
+        if game is None:
+            return
+        with judging:
+            played[number] = game
+            if sprt:
+                score = {"W": 1.0, "D": 0.5, "L": 0.0}.get(score_of(game[0], game[4]))
+                if sprt.add(number, score):
+                    args.stop_event.set()
+
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(args.jobs, 1)) as pool:
-        games = list(pool.map(lambda n: play_game(n, args), range(1, args.games + 1)))
+        for future in [pool.submit(run, n) for n in range(1, args.games + 1)]:
+            future.result()
+    games = [played[n] for n in sorted(played)]
 
     totals = collections.Counter()
     faults_of = {"engine": collections.Counter(), "opponent": collections.Counter()}
     pondering = {}
-    for number, (result, reason, faults, plies, engine_white, stats) in enumerate(games, 1):
+    for number, (result, reason, faults, plies, engine_white, stats) in zip(sorted(played), games):
         for role, counts in stats.items():
             total = pondering.setdefault(role, {"ponders": 0, "hits": 0, "hit_times": [], "miss_times": []})
             for key in total:
@@ -475,6 +614,9 @@ def main():
         print(f"game {number:2d}: engine {'white' if engine_white else 'black'} {result:7s} {score}  "
               f"{plies} plies, {reason}" + (f"  [{', '.join(flags)}]" if flags else ""))
     print(f"engine: wins {totals['W']}, draws {totals['D']}, losses {totals['L']}, unfinished {totals['-']}")
+    print(f"engine: score {elo_with_error(totals['W'], totals['D'], totals['L'])}")
+    if sprt:
+        print(sprt.summary())
     for role in ("engine", "opponent"):
         c = faults_of[role]
         print(f"{role}: illegal moves {c['illegal move']}, time forfeits {c['time forfeit']}, "

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # The bench's total node count at its default depth must equal the
-# signature recorded in tests/fixtures/bench_signature.txt.
+# signature recorded in tests/fixtures/bench_signature.txt; with "strong",
+# that of `ostrel-bench strong` the one in
+# tests/fixtures/strong_bench_signature.txt.
 #
-#   bash bench_signature.sh BUILD_DIR SOURCE_DIR
+#   bash bench_signature.sh BUILD_DIR SOURCE_DIR [strong]
 set -euo pipefail
 
 build_dir=$1
 source_dir=$2
-fixture="$source_dir/tests/fixtures/bench_signature.txt"
+mode=${3:-}
+fixture="$source_dir/tests/fixtures/${mode:+${mode}_}bench_signature.txt"
 
 expected=$(grep -v '^#' "$fixture" | tr -d '[:space:]')
 if [[ ! $expected =~ ^[0-9]+$ ]]; then
@@ -15,7 +18,7 @@ if [[ ! $expected =~ ^[0-9]+$ ]]; then
     exit 1
 fi
 
-output=$("$build_dir/ostrel-bench" 2>/dev/null)
+output=$("$build_dir/ostrel-bench" $mode 2>/dev/null)
 last=$(printf '%s\n' "$output" | tail -n 1)
 if [[ ! $last =~ ^bench:\ ([0-9]+)\ nodes\ [0-9]+\ nps$ ]]; then
     echo "unexpected last line of ostrel-bench: $last"

@@ -1,0 +1,75 @@
+// The strong search: a second search beside the classic one, chosen by the
+// Search option. It runs under the classic root (search/root.cpp), which
+// keeps the iterations, the lines, the time checks and the hooks for both;
+// below the root it has a tree of its own: principal variation search over
+// the sized transposition table, null move, late-move reductions, pruning
+// by static exchange and by the static evaluation (strong_evaluate), and
+// its own move ordering.
+//
+// Scores inside the strong tree count mates by plies from the root: a side
+// mated d plies below the root scores -(MATE_SCORE - d). The root converts
+// them to the classic count by moves (search/search.h) as they come up, and
+// the table keeps them counted from the node that stored them.
+//
+// Each search thread keeps its StrongTables (search/strong_tables.h) in
+// its value; every function of the tree takes the thread.
+#pragma once
+
+#include <cstdint>
+
+#include "moves/move.h"
+#include "search/search.h"
+#include "search/strong_tables.h"
+
+static_assert(NO_EVAL_SCORE == INFINITE_SCORE, "no evaluation reaches the bound of the windows");
+
+// Which search run_search runs. Set between searches (the Search option);
+// every thread reads the same.
+enum SearchStyle : int { SEARCH_CLASSIC, SEARCH_STRONG };
+extern int search_style;
+inline bool strong_search_on() { return search_style == SEARCH_STRONG; }
+// Sets the style; Strong turns the sized table on at its default size when
+// no size has been set, since the strong search keeps its entries there.
+void choose_search_style(int style);
+
+// A new search begins at the thread's root: the killers and the ply stack
+// are emptied, the histories aged.
+void start_strong_search(SearchThread& thread);
+// Every table emptied, as the bench and the tests start each position.
+void clear_strong_tables(StrongTables& tables);
+
+// The score of one root move, move, just made: searched to depth - 1 in
+// the window (alpha, beta) with the root side's scores counted as the
+// classic root counts them.
+int strong_root_move(SearchThread& thread, Move move, int depth, int alpha, int beta);
+
+// The root's window (alpha, beta) failed with score: a fail high of the
+// first root move raises beta by widening past the score, a fail high of
+// another (a null window) opens beta fully, a fail low lowers alpha by
+// widening; widening doubles each time.
+void widen_strong_window(int score, bool first_move, int& alpha, int& beta, int& widening);
+
+// Fail-soft principal variation search of the thread's board, depth
+// plies (0 or less: quiescence), in the window (alpha, beta); cut_node
+// tells that a cutoff is expected.
+int strong_search(SearchThread& thread, int depth, int alpha, int beta, bool cut_node);
+int strong_quiescence(SearchThread& thread, int alpha, int beta);
+
+// Static exchange evaluation of move in the board's position: what the
+// mover wins (or loses, below 0) on its target square if both sides go on
+// capturing there with their least valuable piece, each free to stop.
+int static_exchange(const Board& board, Move move);
+// Whether static_exchange(move) >= threshold, without the full sequence.
+bool exchange_at_least(const Board& board, Move move, int threshold);
+
+// ---------------------------------------------------------------------------
+// Time. Under a clock the strong search plays by a budget of its own: an
+// even share of the clock left plus most of the increment (strong
+// budget_from_clock in shell/time_control.cpp), with a hard limit a few
+// budgets long. Between iterations it stops once it has spent a part of
+// the budget scaled by how unsettled the search is: more when the best
+// move has changed in the last iterations, more when the score has dropped.
+// True when deepening should end after an iteration of depth with best and
+// score, used_ms into the move.
+bool strong_deepening_ends(StrongTables& tables, const SearchLimits& limits, int depth, Move best, int score,
+                           int64_t used_ms);

@@ -1,0 +1,505 @@
+// The strong tree below the root: principal variation search with the
+// sized table (no cutoff at a node of the open window), draws by
+// repetition, the fifty-move rule and bare material, mate-distance
+// pruning, reverse futility, null move, internal reductions, futility and
+// late-move pruning, pruning by exchange, check extensions and late-move
+// reductions; then quiescence over the captures that do not lose by
+// exchange.
+#include <algorithm>
+#include <cmath>
+
+#include "position/bitboards.h"
+#include "search/sized_table.h"
+#include "search/strong.h"
+#include "search/strong_eval.h"
+
+namespace {
+
+constexpr int NO_EVAL = NO_EVAL_SCORE;
+
+// Reverse futility: a node this far above beta by its evaluation, per ply
+// of depth left, fails high without a search.
+constexpr int REVERSE_FUTILITY_DEPTH = 7;
+constexpr int REVERSE_FUTILITY_MARGIN = 80;
+// Futility: quiet moves of a node whose evaluation is this far below alpha
+// are not searched.
+constexpr int FUTILITY_DEPTH = 7;
+constexpr int FUTILITY_BASE = 100;
+constexpr int FUTILITY_MARGIN = 90;
+// Exchange pruning: captures losing more than this per ply of depth, and
+// quiet moves to squares losing more than this per ply squared.
+constexpr int EXCHANGE_PRUNE_DEPTH = 7;
+constexpr int CAPTURE_LOSS_MARGIN = 100;
+constexpr int QUIET_LOSS_MARGIN = 25;
+// Late-move pruning: at a depth up to this, the quiet moves after
+// (3 + depth * depth) / (2 - improving) are not searched.
+constexpr int LATE_MOVE_DEPTH = 8;
+// Null move: the reduction grows with depth and with the margin above beta.
+constexpr int NULL_MOVE_DEPTH = 2;
+constexpr int NULL_MOVE_BASE = 3;
+// Internal reduction: a node of this depth without a table move is
+// searched a ply shallower.
+constexpr int INTERNAL_REDUCTION_DEPTH = 4;
+// Quiescence: a capture that cannot bring the score within this of alpha
+// with the victim's value is not tried.
+constexpr int DELTA_MARGIN = 200;
+// Check extensions stop this far below the root.
+constexpr int EXTENSION_PLY_LIMIT = ALPHA_BETA_PLY_LIMIT / 2;
+
+// Ordering keys, highest first.
+constexpr uint16_t TABLE_MOVE_KEY = 65000;
+constexpr uint16_t GOOD_CAPTURE_KEY = 50000;  // plus the victim's worth less the mover's rank
+constexpr uint16_t QUEEN_PROMOTION_KEY = 49000;
+constexpr uint16_t KILLER_KEYS[2] = {40000, 39000};
+constexpr uint16_t COUNTER_MOVE_KEY = 38000;
+constexpr int QUIET_KEY_CENTRE = 19000;  // plus a quarter of the histories
+constexpr int QUIET_KEY_SPREAD = 18000;
+constexpr uint16_t BAD_CAPTURE_KEY = 500;  // plus the victim's worth
+
+// Worth of a victim for ordering and delta pruning, by piece kind.
+constexpr int VICTIM_VALUE[PIECE_KINDS] = {0, 0, 950, 500, 330, 320, 100};
+constexpr int kind_of(int piece) { return piece > WHITE_PAWN ? piece - BLACK_OFFSET : piece; }
+// The worth of what a capture takes (a pawn, en passant).
+int victim_value(const Board& board, Move move) {
+    const int victim = board.position.board[move_to(move)];
+    return victim == EMPTY ? VICTIM_VALUE[WHITE_PAWN] : VICTIM_VALUE[kind_of(victim)];
+}
+
+// Late-move reductions by depth and move number: 0.8 + ln(depth) * ln(moves) / 2.3.
+constexpr int REDUCTION_SIZE = 64;
+struct Reductions {
+    int8_t of[REDUCTION_SIZE][REDUCTION_SIZE];
+};
+Reductions make_reductions() {
+    Reductions table{};
+    for (int depth = 1; depth < REDUCTION_SIZE; depth++)
+        for (int moves = 1; moves < REDUCTION_SIZE; moves++)
+            table.of[depth][moves] = int8_t(0.8 + std::log(double(depth)) * std::log(double(moves)) / 2.3);
+    return table;
+}
+const Reductions REDUCTIONS = make_reductions();
+int reduction(int depth, int moves) {
+    return REDUCTIONS.of[std::min(depth, REDUCTION_SIZE - 1)][std::min(moves, REDUCTION_SIZE - 1)];
+}
+
+// Mate scores counted from the node for the table, from the root in the tree.
+int to_table(int score, int d) { return score > MATE_BOUND ? score + d : score < -MATE_BOUND ? score - d : score; }
+int from_table(int score, int d) { return score > MATE_BOUND ? score - d : score < -MATE_BOUND ? score + d : score; }
+
+// Plies since the last capture or pawn move (or the set-up, or a null move).
+int reversible_plies(const Board& board) { return (board.ply - board.position.irreversible_ply) & 0xFF; }
+
+// Neither side has the material to mate: bare royal pieces, or in chess one
+// minor piece besides.
+bool bare_material(const Board& board) {
+    const PieceSets& sets = board.piece_sets;
+    const auto both = [&](int kind) { return sets.of[kind][0] | sets.of[kind][1]; };
+    if (both(WHITE_PAWN) | both(WHITE_ROOK) | both(WHITE_QUEEN)) return false;
+    const int minors = __builtin_popcountll(both(WHITE_BISHOP) | both(WHITE_KNIGHT));
+    return minors == 0 || (!knightmate && minors == 1);
+}
+
+// The position is a draw: met before since the last irreversible move,
+// fifty moves without a capture or pawn move, or no mating material.
+bool is_draw(const Board& board, uint32_t hash) {
+    const int reversible = reversible_plies(board);
+    if (reversible >= 100) return true;
+    for (int i = board.ply - 4; i >= board.ply - reversible && i >= 0; i -= 2)
+        if (board.hash_history[i] == hash) return true;
+    return bare_material(board);
+}
+
+// The side to move has a piece other than pawns and its royal piece, so
+// that passing is unlikely to be its best (the guard against zugzwang).
+bool has_pieces(const Board& board) {
+    const int colour = board.side_to_move();
+    const PieceSets& sets = board.piece_sets;
+    return (sets.of[WHITE_QUEEN][colour] | sets.of[WHITE_ROOK][colour] | sets.of[WHITE_BISHOP][colour] |
+            sets.of[WHITE_KNIGHT][colour]) != 0;
+}
+
+bool is_capture(const Board& board, Move move) {
+    const int to = move_to(move);
+    if (board.position.board[to] != EMPTY) return true;
+    const int mover = board.position.board[move_from(move)];
+    return (move & SPECIAL_FLAG) && (mover == WHITE_PAWN || mover == BLACK_PAWN) && file_of(move_from(move)) != file_of(to);
+}
+bool is_promotion_move(const Board& board, Move move) {
+    const int mover = board.position.board[move_from(move)];
+    return (move & SPECIAL_FLAG) && (mover == WHITE_PAWN || mover == BLACK_PAWN) &&
+           (rank_of(move_to(move)) == 0 || rank_of(move_to(move)) == 7);
+}
+
+void update_counter(int16_t& counter, int bonus) {
+    counter = int16_t(counter + bonus - counter * std::abs(bonus) / STRONG_HISTORY_BOUND);
+}
+
+// The history a quiet move of piece to to has at ply d: its own and after
+// the moves one and two plies before.
+int quiet_history(const SearchThread& t, int d, Move move, int piece) {
+    const Board& board = t.board;
+    const StrongPly& one = t.strong.stack[d + 1];
+    const StrongPly& two = t.strong.stack[d];
+    int score = t.strong.history[board.side_to_move()][move & PLAIN_INDEX_MASK];
+    if (one.moved_piece != EMPTY) score += t.strong.continuation[one.moved_piece][one.moved_to][piece][move_to(move)];
+    if (two.moved_piece != EMPTY) score += t.strong.continuation[two.moved_piece][two.moved_to][piece][move_to(move)];
+    return score;
+}
+
+void reward_quiet(SearchThread& t, int d, Move move, int piece, int bonus) {
+    const Board& board = t.board;
+    const StrongPly& one = t.strong.stack[d + 1];
+    const StrongPly& two = t.strong.stack[d];
+    update_counter(t.strong.history[board.side_to_move()][move & PLAIN_INDEX_MASK], bonus);
+    if (one.moved_piece != EMPTY) update_counter(t.strong.continuation[one.moved_piece][one.moved_to][piece][move_to(move)], bonus);
+    if (two.moved_piece != EMPTY) update_counter(t.strong.continuation[two.moved_piece][two.moved_to][piece][move_to(move)], bonus);
+}
+
+// Rewrites the keys of the entries [mark, move_top) in the strong order.
+void order_moves(SearchThread& t, int mark, int d, Move table_move) {
+    const Board& board = t.board;
+    MoveStack& moves = t.moves;
+    const StrongPly& node = t.strong.stack[d + 2];
+    const StrongPly& one = t.strong.stack[d + 1];
+    const Move counter = one.moved_piece != EMPTY ? t.strong.counter_move[one.moved_piece][one.moved_to] : NO_MOVE;
+    for (int i = mark; i < moves.move_top; i++) {
+        MoveEntry& entry = moves.move_stack[i];
+        const Move move = entry.move;
+        const int piece = board.position.board[move_from(move)];
+        if (move == table_move) {
+            entry.key = TABLE_MOVE_KEY;
+        } else if (is_capture(board, move)) {
+            const int victim = victim_value(board, move);
+            entry.key = exchange_at_least(board, move, 0) ? uint16_t(GOOD_CAPTURE_KEY + victim - kind_of(piece))
+                                                   : uint16_t(BAD_CAPTURE_KEY + victim);
+        } else if (is_promotion_move(board, move)) {
+            entry.key = move_promotion(move) == 0 ? QUEEN_PROMOTION_KEY : 0;
+        } else if (move == node.killers[0]) {
+            entry.key = KILLER_KEYS[0];
+        } else if (move == node.killers[1]) {
+            entry.key = KILLER_KEYS[1];
+        } else if (move == counter) {
+            entry.key = COUNTER_MOVE_KEY;
+        } else {
+            const int key = QUIET_KEY_CENTRE + quiet_history(t, d, move, piece) / 4;
+            entry.key = uint16_t(std::clamp(key, QUIET_KEY_CENTRE - QUIET_KEY_SPREAD, QUIET_KEY_CENTRE + QUIET_KEY_SPREAD));
+        }
+    }
+}
+
+// Records what the node at ply d moved, for the histories of its children.
+void note_move(SearchThread& t, int d, Move move, int piece) {
+    StrongPly& node = t.strong.stack[d + 2];
+    node.move = move;
+    node.moved_piece = uint8_t(piece);
+    node.moved_to = uint8_t(move_to(move));
+}
+
+// A quiet move cut off at ply d: it becomes a killer and the counter
+// move, and gains history; the quiet moves tried before it lose.
+void reward_cutoff(SearchThread& t, int d, int depth, Move move, const Move* tried, const uint8_t* tried_pieces, int count) {
+    const Board& board = t.board;
+    StrongPly& node = t.strong.stack[d + 2];
+    if (node.killers[0] != move) {
+        node.killers[1] = node.killers[0];
+        node.killers[0] = move;
+    }
+    const StrongPly& one = t.strong.stack[d + 1];
+    if (one.moved_piece != EMPTY) t.strong.counter_move[one.moved_piece][one.moved_to] = move;
+    const int bonus = std::min(32 * depth * depth, 1600);
+    reward_quiet(t, d, move, board.position.board[move_from(move)], bonus);
+    for (int i = 0; i < count; i++) reward_quiet(t, d, tried[i], tried_pieces[i], -bonus);
+}
+
+// The null move: the side to move passes. It is no capture, but no
+// repetition reaches across it.
+struct NullMoveUndo {
+    uint8_t ep_square;
+    uint8_t irreversible_ply;
+};
+NullMoveUndo make_null_move(Board& board) {
+    const NullMoveUndo undo = {board.position.ep_square, board.position.irreversible_ply};
+    board.position.ep_square = 0;
+    board.ply++;
+    board.position.irreversible_ply = uint8_t(board.ply & 0xFF);
+    board.compute_attacks_if_legal();
+    return undo;
+}
+void unmake_null_move(Board& board, const NullMoveUndo& undo) {
+    board.ply--;
+    board.position.ep_square = undo.ep_square;
+    board.position.irreversible_ply = undo.irreversible_ply;
+    board.compute_attacks_if_legal();
+}
+
+constexpr int TRIED_QUIETS_LIMIT = 64;
+
+
+// Quiescence's list among the entries [mark, move_top): the captures that
+// lose nothing by exchange and can bring the score near alpha, and the
+// promotions to a queen, keyed by victim and then by the cheaper mover.
+void keep_winning_captures(const Board& board, MoveStack& moves, int mark, int stand_pat, int alpha) {
+    for (int i = mark; i < moves.move_top;) {
+        MoveEntry& entry = moves.move_stack[i];
+        const Move move = entry.move;
+        const bool promotion = is_promotion_move(board, move);
+        const bool kept = promotion ? move_promotion(move) == 0
+                                    : is_capture(board, move) && stand_pat + victim_value(board, move) + DELTA_MARGIN > alpha &&
+                                          exchange_at_least(board, move, 0);
+        if (!kept) {
+            entry = moves.move_stack[--moves.move_top];
+            continue;
+        }
+        entry.key = uint16_t(GOOD_CAPTURE_KEY + (promotion ? VICTIM_VALUE[WHITE_QUEEN] : victim_value(board, move)) -
+                             kind_of(board.position.board[move_from(move)]));
+        i++;
+    }
+}
+
+}  // namespace
+
+int strong_quiescence(SearchThread& t, int alpha, int beta) {
+    Board& board = t.board;
+    MoveStack& moves = t.moves;
+    t.nodes++;
+    if ((t.nodes & t.poll_mask) == 0) t.poll_search();
+    const int d = board.ply - t.root_ply;
+    if (d > t.sel_depth) t.sel_depth = d;
+    const bool open_window = beta - alpha > 1;
+    const bool keeps_line = d < VARIATION_LIMIT;
+    if (keeps_line) t.variation[d].length = 0;
+    if (bare_material(board)) return 0;
+
+    const bool in_check = board.side_in_check();
+    if (d >= MAX_SEARCH_PLY || moves.move_stack_room() < MAX_MOVES_PER_LIST) return in_check ? 0 : strong_evaluate(board);
+
+    TableHit hit;
+    if (!open_window && t.table->on && t.table->probe(board.kept_wide_hash(), hit)) {
+        const int s = from_table(hit.score, d);
+        if (hit.bound == 0 || (hit.bound > 0 && s >= beta) || (hit.bound < 0 && s <= alpha)) return s;
+    }
+
+    int best = -INFINITE_SCORE;
+    int stand_pat = 0;
+    if (!in_check) {
+        stand_pat = strong_evaluate(board);
+        if (stand_pat >= beta) return stand_pat;
+        best = stand_pat;
+        if (stand_pat > alpha) alpha = stand_pat;
+        if (t.first_iteration && t.nodes >= FIRST_ITERATION_NODES) return best;
+    }
+
+    const int mark = moves.move_top;
+    generate_moves(board, moves, in_check ? 0 : CAPTURE_KEY);
+    if (in_check)
+        order_moves(t, mark, std::min(d, STRONG_PLY_LIMIT - 1), NO_MOVE);
+    else
+        keep_winning_captures(board, moves, mark, stand_pat, alpha);
+    const HopelessMoves hopeless = board.find_hopeless_moves();
+    int legal = 0;
+    while (moves.move_top > mark) {
+        const Move move = moves.take_best_move(mark);
+        if (board.is_hopeless(hopeless, move)) continue;
+        board.make_move(move);
+        if (!board.compute_attacks_if_legal()) {
+            board.unmake_move();
+            continue;
+        }
+        legal++;
+        const int v = -strong_quiescence(t, -beta, -alpha);
+        board.unmake_move();
+        if (t.search_unwinding) {
+            moves.move_top = mark;
+            return 0;
+        }
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                alpha = v;
+                if (open_window && keeps_line) t.take_line(d, move);
+                if (v >= beta) {
+                    moves.move_top = mark;
+                    break;
+                }
+            }
+        }
+    }
+    if (in_check && legal == 0) return -(MATE_SCORE - d);
+    return best;
+}
+
+int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node) {
+    Board& board = t.board;
+    MoveStack& moves = t.moves;
+    const int d = board.ply - t.root_ply;
+    if (depth <= 0 || d >= ALPHA_BETA_PLY_LIMIT || moves.move_stack_room() < MAX_MOVES_PER_LIST)
+        return strong_quiescence(t, alpha, beta);
+
+    t.nodes++;
+    if ((t.nodes & t.poll_mask) == 0) t.poll_search();
+    if (d > t.sel_depth) t.sel_depth = d;
+    const bool open_window = beta - alpha > 1;
+    t.variation[d].length = 0;
+
+    const uint32_t hash = board.kept_position_hash();
+    board.hash_history[board.ply] = hash;
+    if (is_draw(board, hash)) return 0;
+
+    // No line from here can mate sooner than mating at once, nor be mated
+    // later than now.
+    alpha = std::max(alpha, -(MATE_SCORE - d));
+    beta = std::min(beta, MATE_SCORE - d - 1);
+    if (alpha >= beta) return alpha;
+
+    const uint64_t key = board.kept_wide_hash();
+    TableHit hit;
+    const bool found = t.table->on && t.table->probe(key, hit);
+    Move table_move = NO_MOVE;
+    int table_score = 0;
+    if (found) {
+        table_move = hit.move;
+        table_score = from_table(hit.score, d);
+        if (!open_window && hit.depth >= depth &&
+            (hit.bound == 0 || (hit.bound > 0 && table_score >= beta) || (hit.bound < 0 && table_score <= alpha)))
+            return table_score;
+    }
+
+    StrongPly& node = t.strong.stack[d + 2];
+    const bool in_check = board.side_in_check();
+    int eval = NO_EVAL;
+    if (!in_check) {
+        eval = strong_evaluate(board);
+        node.static_eval = eval;
+        // A table score bounds the true score better than the evaluation.
+        if (found && std::abs(table_score) < MATE_BOUND && (hit.bound == 0 || (hit.bound > 0) == (table_score > eval)))
+            eval = table_score;
+    } else {
+        node.static_eval = NO_EVAL;
+    }
+    const int two_back = t.strong.stack[d].static_eval;
+    const bool improving = !in_check && (two_back == NO_EVAL || node.static_eval > two_back);
+    t.strong.stack[d + 4].killers[0] = t.strong.stack[d + 4].killers[1] = NO_MOVE;
+
+    if (!open_window && !in_check) {
+        // Reverse futility: far enough above beta to fail high anyway.
+        if (depth <= REVERSE_FUTILITY_DEPTH && eval - REVERSE_FUTILITY_MARGIN * (depth - improving) >= beta &&
+            beta > -MATE_BOUND && eval < MATE_BOUND)
+            return eval;
+        // Null move: if passing still fails high, a move will too.
+        if (depth >= NULL_MOVE_DEPTH && eval >= beta && t.strong.stack[d + 1].move != NO_MOVE && has_pieces(board) &&
+            beta > -MATE_BOUND) {
+            const int r = NULL_MOVE_BASE + depth / 4 + std::min((eval - beta) / 200, 3);
+            node.move = NO_MOVE;
+            node.moved_piece = EMPTY;
+            const NullMoveUndo undo = make_null_move(board);
+            const int v = -strong_search(t, depth - 1 - r, -beta, -beta + 1, !cut_node);
+            unmake_null_move(board, undo);
+            if (t.search_unwinding) return 0;
+            if (v >= beta) return v > MATE_BOUND ? beta : v;
+        }
+    }
+    if (depth >= INTERNAL_REDUCTION_DEPTH && table_move == NO_MOVE && (open_window || cut_node)) depth--;
+
+    const int mark = moves.move_top;
+    generate_moves(board, moves, 0);
+    order_moves(t, mark, d, table_move);
+    const HopelessMoves hopeless = board.find_hopeless_moves();
+    const int a0 = alpha;
+    int best = -INFINITE_SCORE;
+    Move best_move = NO_MOVE;
+    int legal = 0, quiets_seen = 0;
+    Move tried[TRIED_QUIETS_LIMIT];
+    uint8_t tried_pieces[TRIED_QUIETS_LIMIT];
+    int tried_count = 0;
+    const bool side_non_pawn = has_pieces(board);
+    while (moves.move_top > mark) {
+        const Move move = moves.take_best_move(mark);
+        if (board.is_hopeless(hopeless, move)) continue;
+        const bool capture = is_capture(board, move);
+        const bool quiet = !capture && !is_promotion_move(board, move);
+        const int piece = board.position.board[move_from(move)];
+        const bool may_prune = best > -MATE_BOUND && legal > 0 && side_non_pawn;
+        // Exchange pruning, before the move is made.
+        if (may_prune && !open_window && depth <= EXCHANGE_PRUNE_DEPTH) {
+            if (capture && !exchange_at_least(board, move, -CAPTURE_LOSS_MARGIN * depth)) continue;
+            if (quiet && !in_check && !exchange_at_least(board, move, -QUIET_LOSS_MARGIN * depth * depth)) continue;
+        }
+        const int history = quiet ? quiet_history(t, d, move, piece) : 0;
+        board.make_move(move);
+        if (!board.compute_attacks_if_legal()) {
+            board.unmake_move();
+            continue;
+        }
+        const bool gives_check = board.side_in_check();
+        if (quiet) quiets_seen++;
+        // Futility and late-move pruning of quiet moves that give no check.
+        if (may_prune && quiet && !in_check && !gives_check) {
+            const bool too_late = depth <= LATE_MOVE_DEPTH && quiets_seen > (3 + depth * depth) / (2 - improving);
+            const bool futile = depth <= FUTILITY_DEPTH && eval + FUTILITY_BASE + FUTILITY_MARGIN * depth <= alpha;
+            if (too_late || futile) {
+                board.unmake_move();
+                continue;
+            }
+        }
+        legal++;
+        if (t.table->on) __builtin_prefetch(t.table->bucket_of(board.kept_wide_hash()));
+        note_move(t, d, move, piece);
+
+        const int extension = gives_check && d < EXTENSION_PLY_LIMIT ? 1 : 0;
+        const int new_depth = depth - 1 + extension;
+        int v;
+        if (legal == 1) {
+            v = -strong_search(t, new_depth, -beta, -alpha, !open_window && !cut_node);
+        } else {
+            int r = 0;
+            if (depth >= 3 && quiet && legal > 1 + open_window) {
+                r = reduction(depth, legal);
+                r += cut_node;
+                r -= open_window;
+                r -= improving;
+                r -= history / 8192;
+                if (move == node.killers[0] || move == node.killers[1]) r--;
+                if (gives_check) r--;
+                r = std::clamp(r, 0, new_depth - 1);
+            }
+            v = -strong_search(t, new_depth - r, -alpha - 1, -alpha, true);
+            // A search leaves the maps of some position below it: each
+            // search again rebuilds them first.
+            if (v > alpha && r > 0 && !t.search_unwinding) {
+                board.compute_attacks_if_legal();
+                v = -strong_search(t, new_depth, -alpha - 1, -alpha, !cut_node);
+            }
+            if (v > alpha && v < beta && open_window && !t.search_unwinding) {
+                board.compute_attacks_if_legal();
+                v = -strong_search(t, new_depth, -beta, -alpha, false);
+            }
+        }
+        board.unmake_move();
+        if (t.search_unwinding) {
+            moves.move_top = mark;
+            return 0;
+        }
+        if (v > best) {
+            best = v;
+            if (v > alpha) {
+                best_move = move;
+                alpha = v;
+                if (open_window) t.take_line(d, move);
+                if (v >= beta) {
+                    moves.move_top = mark;
+                    if (quiet) reward_cutoff(t, d, depth, move, tried, tried_pieces, tried_count);
+                    break;
+                }
+            }
+        }
+        if (quiet && tried_count < TRIED_QUIETS_LIMIT) {
+            tried[tried_count] = move;
+            tried_pieces[tried_count++] = uint8_t(piece);
+        }
+    }
+    // Nothing is pruned before a first legal move has been searched.
+    if (legal == 0) return in_check ? -(MATE_SCORE - d) : 0;
+    const int bound = best >= beta ? 1 : best > a0 ? 0 : -1;
+    if (t.table->on) t.table->store(key, bound == -1 ? table_move : best_move, to_table(best, d), depth, bound);
+    return best;
+}

@@ -1,0 +1,51 @@
+// The strong search's tables, which each search thread keeps in its value
+// (SearchThread::strong): the killers and the ply stack, emptied at the
+// start of each search, and the histories, kept from move to move and
+// aged. search/strong.h says how the strong search uses them.
+#pragma once
+
+#include <cstdint>
+
+#include "moves/move.h"
+#include "position/limits.h"
+
+// Plies below the root the strong tree keeps per-ply records for: the
+// alpha-beta limit, and quiescence past it reads none.
+constexpr int STRONG_PLY_LIMIT = ALPHA_BETA_PLY_LIMIT + 8;
+
+// History counters stay within +-HISTORY_BOUND: each update moves a counter
+// a share of the way to the bound (bonus - counter * |bonus| / bound).
+constexpr int STRONG_HISTORY_BOUND = 16384;
+
+// The static_eval of a node in check, which has none: the bound of every
+// window (INFINITE_SCORE), which no evaluation reaches.
+constexpr int NO_EVAL_SCORE = 32000;
+
+// What the tree keeps for each ply of the path.
+struct StrongPly {
+    int static_eval;       // the evaluation of the node (side to move's view); NO_EVAL_SCORE in check
+    uint8_t moved_piece;   // the piece code of the move made from this node, EMPTY for a null move
+    uint8_t moved_to;      // its destination
+    Move move;             // the move made from this node, NO_MOVE for a null move
+    Move killers[2];       // quiet moves that cut off at this ply, newest first
+};
+
+struct StrongTables {
+    // history[side][from * 64 + to]: how often a quiet move has cut off.
+    int16_t history[2][4096];
+    // counter_move[piece][to]: the quiet reply that refuted the move of
+    // piece to to.
+    Move counter_move[PIECE_CODES][64];
+    // continuation[p1][t1][p2][t2]: how good the quiet move of p2 to t2 has
+    // been after the move of p1 to t1, one or two plies before.
+    int16_t continuation[PIECE_CODES][64][PIECE_CODES][64];
+    // stack[d + 2]: ply d below the root; the two entries before the root
+    // stand for moves that were not made.
+    StrongPly stack[STRONG_PLY_LIMIT + 4];
+
+    // The time manager's view of the iterations (strong_time.cpp).
+    Move last_best;
+    int last_score;
+    int best_changes;  // changes of the best move, in quarters, halved every iteration
+};
+

@@ -1,0 +1,121 @@
+// The strong search: its exchange evaluation, its clock, and what its
+// searches report (a mate with its whole line, draws it knows). Each case
+// chooses the strong search and puts the classic one back.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "search/sized_table.h"
+#include "search/strong.h"
+#include "shell/time_control.h"
+#include "tests/unit/test_support.h"
+
+namespace {
+
+class StrongSearch : public testing::Test {
+protected:
+    void SetUp() override {
+        reset_engine();
+        choose_search_style(SEARCH_STRONG);
+        clear_sized_table();
+        clear_strong_tables(main_search_thread().strong);
+    }
+    void TearDown() override { choose_search_style(SEARCH_CLASSIC); }
+
+    // A search of fen to depth with nothing printed.
+    SearchResult search(const char* fen, int depth) {
+        game_board.setup_fen(fen);
+        SearchLimits limits;
+        limits.depth = depth;
+        return run_search(game_board, game_stack.history_table, limits, {});
+    }
+};
+
+TEST_F(StrongSearch, ExchangesCountEveryCapturerInOrder) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        int score;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/3p4/4P3/8/8/4K3 w - -", "exd5", 100},         // a pawn for nothing
+        {"4k3/8/2p5/3p4/4P3/8/8/4K3 w - -", "exd5", 0},         // pawn for pawn
+        {"4k3/8/2p5/3p4/8/4N3/8/4K3 w - -", "Nxd5", -220},      // a knight for a pawn
+        {"3rk3/8/8/3p4/8/8/3R4/3RK3 w - -", "Rxd5", 100},       // the rook behind defends: Black stops
+        {"3rk3/3r4/8/3p4/8/8/3R4/3RK3 w - -", "Rxd5", -400},    // two rooks each: White loses a rook for a pawn
+        {"4k3/8/8/8/8/8/8/R3K2R w KQ -", "O-O", 0},              // castling takes nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        game_board.setup_fen(c.fen);
+        EXPECT_EQ(static_exchange(game_board, named(c.move)), c.score);
+        EXPECT_TRUE(exchange_at_least(game_board, named(c.move), c.score));
+        EXPECT_FALSE(exchange_at_least(game_board, named(c.move), c.score + 1));
+    }
+}
+
+TEST_F(StrongSearch, MateComesWithItsWholeLine) {
+    // Black mates in 3 (5 plies), the root counting mates by moves.
+    const SearchResult result = search("r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq -", 6);
+    EXPECT_EQ(result.score, MATE_SCORE - 2);
+    ASSERT_EQ(result.pv.length, 5);
+    for (int i = 0; i < result.pv.length; i++) {
+        ASSERT_TRUE(is_legal_move(game_board, game_stack, result.pv.moves[i])) << i;
+        game_board.make_move(result.pv.moves[i]);
+    }
+    game_board.compute_attacks();
+    EXPECT_TRUE(game_board.side_in_check());
+    EXPECT_FALSE(has_legal_move(game_board, game_stack));
+}
+
+TEST_F(StrongSearch, KnowsDrawsByMaterialAndRepetition) {
+    // A lone bishop cannot mate.
+    EXPECT_EQ(search("8/8/4k3/8/8/8/B2K4/8 w - -", 8).score, 0);
+    // A queen and a rook down, White checks for ever: Qe8+ Kh7 Qh5+ Kg8
+    // and the root stands again.
+    const SearchResult perpetual = search("6k1/6p1/8/7Q/8/8/qr4PP/7K w - -", 8);
+    EXPECT_EQ(perpetual.score, 0);
+}
+
+TEST(StrongClock, SharesTheClockAndMostOfTheIncrement) {
+    struct Case {
+        int64_t clock, increment;
+        int moves_to_go;
+        int64_t budget, hard;
+    };
+    const Case cases[] = {
+        {10000, 100, 0, 10000 / 30 + 75 - 50, (10000 / 30 + 75) * 4 - 50},  // 10 s + 0.1 s
+        {60000, 1000, 0, 2000 + 750 - 50, 2750 * 4 - 50},                   // 1 min + 1 s
+        {600, 0, 0, 0, 30},  // 20 ms a move, less the overhead: nothing but the first iteration
+        {30000, 0, 5, 6000 - 50, 10000 - 50},  // five moves to go
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clock);
+        const TimeLimits limits = strong_budget_from_clock(c.clock, c.increment, c.moves_to_go);
+        EXPECT_EQ(limits.budget_ms, c.budget);
+        EXPECT_EQ(limits.hard_ms, c.hard);
+        EXPECT_LT(limits.hard_ms, c.clock);
+    }
+}
+
+TEST(StrongClock, AChangedBestMoveOrAFallingScoreBuysTime) {
+    SearchLimits limits;
+    limits.budget_ms = 1000;
+    limits.hard_ms = 4000;
+    const Move a = make_plain(33, 35), b = make_plain(25, 27);  // e2e4, d2d4
+    struct Case {
+        Move second;
+        int second_score;
+        bool ends_at_600;
+    };
+    const Case cases[] = {{a, 0, true}, {b, 0, false}, {a, -150, false}};
+    const auto kept = std::make_unique<StrongTables>();
+    for (const Case& c : cases) {
+        StrongTables& tables = *kept;
+        clear_strong_tables(tables);
+        EXPECT_FALSE(strong_deepening_ends(tables, limits, 4, a, 0, 100));
+        EXPECT_EQ(strong_deepening_ends(tables, limits, 5, c.second, c.second_score, 600), c.ends_at_600);
+    }
+}
+
+}  // namespace
