@@ -217,7 +217,7 @@ Move candidate_move(Board& board, MoveStack& moves, const PolyglotEntry& entry) 
     return entry.weight == 0 ? NO_MOVE : polyglot_move(board, moves, entry.move);
 }
 
-bool book_in_use() { return polyglot_count > 0 && !knightmate; }
+bool book_in_use() { return polyglot_count > 0 && !knightmate && !chess960; }
 
 }  // namespace
 

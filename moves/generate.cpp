@@ -98,26 +98,19 @@ struct Generation {
         }
     }
 
-    // Castling trusts castle_flags for where king and rook stand. The king may
-    // not be in check nor pass an attacked square; its destination is left to
-    // the legality test.
-    void generate_castling(bool white) {
-        const uint8_t* pieces = board.position.board;
+    // Castling trusts castle_flags and the castling squares for where king
+    // and rook stand. The king may not be in check nor pass an attacked
+    // square; its target is left to the legality test, which also sees an
+    // attack that the rook's leaving opens.
+    void generate_castling(bool white, Bitboard occupied) {
         const int flags = board.position.castle_flags;
         if (flags == 0 || board.side_in_check()) return;
-        const auto attacked = [this](int square) { return (board.xside_maps->attacked >> square) & 1; };
-        if (white) {
-            if ((flags & CASTLE_WHITE_SHORT_RIGHT) && pieces[F1] == EMPTY && pieces[G1] == EMPTY && !attacked(F1))
-                push_special(E1, G1);
-            if ((flags & CASTLE_WHITE_LONG_RIGHT) && pieces[D1] == EMPTY && pieces[C1] == EMPTY &&
-                pieces[B1] == EMPTY && !attacked(D1))
-                push_special(E1, C1);
-        } else {
-            if ((flags & CASTLE_BLACK_SHORT_RIGHT) && pieces[F8] == EMPTY && pieces[G8] == EMPTY && !attacked(F8))
-                push_special(E8, G8);
-            if ((flags & CASTLE_BLACK_LONG_RIGHT) && pieces[D8] == EMPTY && pieces[C8] == EMPTY &&
-                pieces[B8] == EMPTY && !attacked(D8))
-                push_special(E8, C8);
+        const CastlingSquares& castling = board.castling;
+        for (int side = 0; side < 2; side++) {
+            const int right = castling_right(white ? 0 : 1, side == 1);
+            if ((flags & (1 << right)) && (occupied & castling.must_be_empty[right]) == 0 &&
+                (board.xside_maps->attacked & castling.passed[right]) == 0)
+                push_special(castling.king[white ? 0 : 1], castling_king_target(right));
         }
     }
 
@@ -189,7 +182,7 @@ struct Generation {
             generate_pawns<true>(sets.of[WHITE_PAWN][0], enemy, squares, captures_only);
         else
             generate_pawns<false>(sets.of[WHITE_PAWN][1], enemy, squares, captures_only);
-        generate_castling(white);
+        generate_castling(white, occupied);
         if (!captures_only) generate_en_passant(white);
     }
 };

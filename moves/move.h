@@ -165,11 +165,15 @@ inline char piece_letter(int piece) {
 }
 // "e2e4", "e7e8=Q"; reads the board. In Knightmate in GUI_NOTATION a
 // promotion to the king-stepping piece is written "=M", the letter GUIs
-// give it.
+// give it. In Chess960 castling is "O-O" or "O-O-O", which the king's
+// squares could not tell apart from a king step or name when it stays.
 void print_move(const Board& board, Move move, MoveNotation notation);
 // The form of UCI: "e2e4", "e7e8q"; in Knightmate a promotion to the
 // king-stepping piece is "e7e8m". Reads the board.
 void print_uci_move(const Board& board, Move move);
+// The square UCI names as a move's destination: in Chess960 castling is
+// the king taking its own rook ("e1h1"), elsewhere the move's own target.
+int uci_destination(const Board& board, Move move);
 // The same text into text, which holds UCI_MOVE_TEXT_SIZE bytes.
 constexpr int UCI_MOVE_TEXT_SIZE = 6;
 void write_uci_move(const Board& board, Move move, char* text);

@@ -94,7 +94,22 @@ bool is_promotion(const Board& board, Move move) {
            ((piece == WHITE_PAWN && rank_of(to) == 7) || (piece == BLACK_PAWN && rank_of(to) == 0));
 }
 
+namespace {
+
+// Standard notation's name of a castling move by its side.
+const char* castling_name(Move move) { return is_long_castling_right(right_of_castling(move)) ? "O-O-O" : "O-O"; }
+
+}  // namespace
+
+int uci_destination(const Board& board, Move move) {
+    return chess960 && is_castling(move) ? board.castling.rook[right_of_castling(move)] : move_to(move);
+}
+
 void print_move(const Board& board, Move move, MoveNotation notation) {
+    if (chess960 && is_castling(move)) {
+        fputs(castling_name(move), stdout);
+        return;
+    }
     print_square(move_from(move));
     print_square(move_to(move));
     if (!is_promotion(board, move)) return;
@@ -103,7 +118,7 @@ void print_move(const Board& board, Move move, MoveNotation notation) {
 }
 
 void write_uci_move(const Board& board, Move move, char* text) {
-    const int from = move_from(move), to = move_to(move);
+    const int from = move_from(move), to = uci_destination(board, move);
     char* out = text;
     *out++ = char('a' + file_of(from));
     *out++ = char('1' + rank_of(from));
@@ -126,10 +141,8 @@ void write_san(Board& board, MoveStack& moves, Move move, char* text) {
     const uint8_t* pieces = board.position.board;
     const int from = move_from(move), to = move_to(move);
     char* out = text;
-    if (move == CASTLE_WHITE_LONG || move == CASTLE_BLACK_LONG) {
-        for (const char* p = "O-O-O"; *p; p++) *out++ = *p;
-    } else if (move == CASTLE_WHITE_SHORT || move == CASTLE_BLACK_SHORT) {
-        for (const char* p = "O-O"; *p; p++) *out++ = *p;
+    if (is_castling(move)) {
+        for (const char* p = castling_name(move); *p; p++) *out++ = *p;
     } else if (is_pawn(pieces[from])) {
         if (file_of(from) != file_of(to)) {
             *out++ = char('a' + file_of(from));

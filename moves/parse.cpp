@@ -16,8 +16,11 @@ struct Pattern {
     char from_file = 0, from_rank = 0;
     char to_file = 0, to_rank = 0;
     char promotion = 0;  // "QRBNqrbn"
+    char castling = 0;   // Chess960: 'S' for O-O, 'L' for O-O-O
 
-    bool empty() const { return !piece && !from_file && !from_rank && !to_file && !to_rank && !promotion; }
+    bool empty() const {
+        return !piece && !from_file && !from_rank && !to_file && !to_rank && !promotion && !castling;
+    }
 };
 
 // Consumes one character of set; returns it, or 0 when the next character is
@@ -36,11 +39,19 @@ int read_pattern(const char* text, Pattern& pattern) {
     const char* p = text;
     while (std::isspace(static_cast<unsigned char>(*p))) p++;
 
+    // In Chess960 the king may start on any file, and castling is named
+    // by its side alone.
     if (starts_with(p, "o-o-o") || starts_with(p, "O-O-O") || starts_with(p, "0-0-0")) {
-        pattern.piece = 'K', pattern.from_file = 'e', pattern.to_file = 'c';
+        if (chess960)
+            pattern.castling = 'L';
+        else
+            pattern.piece = 'K', pattern.from_file = 'e', pattern.to_file = 'c';
         p += 5;
     } else if (starts_with(p, "o-o") || starts_with(p, "O-O") || starts_with(p, "0-0")) {
-        pattern.piece = 'K', pattern.from_file = 'e', pattern.to_file = 'g';
+        if (chess960)
+            pattern.castling = 'S';
+        else
+            pattern.piece = 'K', pattern.from_file = 'e', pattern.to_file = 'g';
         p += 3;
     } else {
         pattern.piece = take(p, "KQRBNP");
@@ -64,7 +75,34 @@ int read_pattern(const char* text, Pattern& pattern) {
     return int(p - text);
 }
 
+// Whether a coordinate pattern names the Chess960 castling move: from the
+// king's square to its own rook's, or to the king's target where that is
+// no king step (two files or more away).
+bool names_chess960_castling(const Board& board, const Pattern& pattern, Move move) {
+    const int from = move_from(move);
+    if (!pattern.from_file || !pattern.from_rank || !pattern.to_file || !pattern.to_rank || pattern.promotion)
+        return false;
+    if (pattern.piece && pattern.piece != 'K') return false;
+    if (pattern.from_file != 'a' + file_of(from) || pattern.from_rank != '1' + rank_of(from)) return false;
+    const int square = (pattern.to_file - 'a') * 8 + (pattern.to_rank - '1');
+    if (square == board.castling.rook[right_of_castling(move)]) return true;
+    const int files = file_of(move_to(move)) - file_of(from);
+    return square == move_to(move) && (files >= 2 || files <= -2);
+}
+
+// In Chess960, O-O and O-O-O name castling by its side alone, and
+// coordinates name it as names_chess960_castling says; no other pattern
+// names a castling move there, and those name nothing else.
+bool matches_chess960_castling(const Board& board, const Pattern& pattern, Move move) {
+    if (pattern.castling)
+        return pattern.castling == (is_long_castling_right(right_of_castling(move)) ? 'L' : 'S');
+    return names_chess960_castling(board, pattern, move);
+}
+
 bool matches(Board& board, const Pattern& pattern, Move move) {
+    const bool chess960_castling = chess960 && is_castling(move);
+    if (pattern.castling || chess960_castling)
+        return chess960_castling && matches_chess960_castling(board, pattern, move) && !is_illegal(board, move);
     const int from = move_from(move), to = move_to(move);
     if (pattern.piece && pattern.piece != piece_letter(board.position.board[from])) return false;
     if (pattern.from_file && pattern.from_file != 'a' + file_of(from)) return false;

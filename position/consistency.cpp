@@ -116,6 +116,7 @@ void Board::check_board_state() {
         if (piece != EMPTY) keys ^= uint64_t(wide_key_half(piece, s)) << 32 | zobrist_key(piece, s);
         sum += square_values[position.board[s]][s];
     }
+    keys ^= castling.keys[position.castle_flags];
     if (keys != board_keys) report_broken_state("the kept hash keys differ from the board's");
     if (sum != square_sum) report_broken_state("the kept sum of the square values differs from a full sum");
 }

@@ -5,9 +5,14 @@
 // the side letter ("b" alone means black), and every later K, Q, k, q sets
 // a castling right while every later letter a to h names the file of the
 // en passant pawn (on rank 5 with white to move, rank 4 with black to move).
-// Clocks and other fields hold no such letters and are ignored.
+// Clocks and other fields hold no such letters and are ignored. In Chess960
+// the castling field after the side letter is read as a field of its own,
+// its letters naming rooks (X-FEN and Shredder-FEN); the letters after it
+// are read as before.
 //
-// The writer puts out what the reader takes in, plus the two clocks.
+// The writer puts out what the reader takes in, plus the two clocks; in
+// Chess960 its castling field is X-FEN, a rook's file where K or Q would
+// name another rook.
 //
 // The strict checks read the same letters, but demand every field in its
 // exact form, and possible positions.
@@ -24,6 +29,60 @@ constexpr char CASTLING_LETTERS[] = "KQkq";
 
 bool is_fen_space(char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// In Chess960 a right may also be named by its rook's file.
+constexpr char CHESS960_CASTLING_LETTERS[] = "KQkqABCDEFGHabcdefgh";
+
+// Chess960's castling field: each letter gives the right of a rook on its
+// colour's home rank. K and Q (k and q) name the outermost rook on that
+// side of the king, a file letter the rook on that file, whose side of the
+// king tells which right it is. A letter without a king on the home rank
+// or without such a rook gives nothing. Returns the end of the field.
+const char* read_chess960_castling(const char* p, const uint8_t board[64], uint8_t& flags, uint8_t king[2],
+                                   uint8_t rook[CASTLING_RIGHTS]) {
+    for (; *p != '\0' && !is_fen_space(*p); p++) {
+        const char c = *p;
+        const bool white = c >= 'A' && c <= 'Z';
+        const int colour = white ? 0 : 1, rank = home_rank(colour);
+        const int own_king = white ? WHITE_KING : BLACK_KING, own_rook = white ? WHITE_ROOK : BLACK_ROOK;
+        int king_file = -1;
+        for (int file = 0; file < 8 && king_file < 0; file++)
+            if (board[file * 8 + rank] == own_king) king_file = file;
+        if (king_file < 0) continue;
+        const char letter = white ? c : char(c - 'a' + 'A');
+        int rook_file = -1;
+        if (letter == 'K') {
+            for (int file = 7; file > king_file && rook_file < 0; file--)
+                if (board[file * 8 + rank] == own_rook) rook_file = file;
+        } else if (letter == 'Q') {
+            for (int file = 0; file < king_file && rook_file < 0; file++)
+                if (board[file * 8 + rank] == own_rook) rook_file = file;
+        } else if (letter >= 'A' && letter <= 'H' && letter - 'A' != king_file &&
+                   board[(letter - 'A') * 8 + rank] == own_rook) {
+            rook_file = letter - 'A';
+        }
+        if (rook_file < 0) continue;
+        const int right = castling_right(colour, rook_file < king_file);
+        flags |= uint8_t(1 << right);
+        king[colour] = uint8_t(king_file * 8 + rank);
+        rook[right] = uint8_t(rook_file * 8 + rank);
+    }
+    return p;
+}
+
+// The letter of a held right in Chess960: K, Q, k or q when its rook is
+// the outermost one on its side of the king, else the rook's file.
+char chess960_castling_letter(const Board& b, int right) {
+    const int colour = right >> 1, rank = home_rank(colour);
+    const int own_rook = colour == 0 ? WHITE_ROOK : BLACK_ROOK;
+    const int rook_file = file_of(b.castling.rook[right]);
+    const int step = is_long_castling_right(right) ? -1 : 1;
+    bool outermost = true;
+    for (int file = rook_file + step; file >= 0 && file < 8; file += step)
+        if (b.position.board[file * 8 + rank] == own_rook) outermost = false;
+    if (outermost) return CASTLING_LETTERS[right];
+    return char((colour == 0 ? 'A' : 'a') + rook_file);
 }
 
 // The piece a placement letter names, or EMPTY for any other character.
@@ -142,7 +201,7 @@ bool is_castling_field(std::string_view field) {
     if (field == "-") return true;
     if (field.empty() || field.size() > 4) return false;
     for (size_t i = 0; i < field.size(); i++) {
-        if (std::strchr(CASTLING_LETTERS, field[i]) == nullptr) return false;
+        if (std::strchr(chess960 ? CHESS960_CASTLING_LETTERS : CASTLING_LETTERS, field[i]) == nullptr) return false;
         if (field.find(field[i], i + 1) != std::string_view::npos) return false;
     }
     return true;
@@ -234,7 +293,7 @@ void Board::write_fen(char* text) const {
     *out++ = ' ';
     if (position.castle_flags == 0) *out++ = '-';
     for (int i = 0; i < 4; i++)
-        if (position.castle_flags & (1 << i)) *out++ = CASTLING_LETTERS[i];
+        if (position.castle_flags & (1 << i)) *out++ = chess960 ? chess960_castling_letter(*this, i) : CASTLING_LETTERS[i];
     *out++ = ' ';
     const int target = en_passant_target(*this);
     if (target < 0) {
@@ -274,9 +333,19 @@ bool Board::read_fen(const char* text) {
     }
     position.irreversible_ply = uint8_t(ply);
 
+    if (chess960) {
+        // The castling field is a field of its own: its file letters are
+        // no en passant files.
+        uint8_t king[2] = {E1, E8}, rook[CASTLING_RIGHTS] = {H1, A1, H8, A8};
+        while (is_fen_space(*rest)) rest++;
+        rest = read_chess960_castling(rest, board, position.castle_flags, king, rook);
+        castling = castling_squares(king, rook, true);
+    } else {
+        castling = NORMAL_CASTLING;
+    }
     for (; *rest != '\0'; rest++) {
         char c = *rest;
-        for (int i = 0; i < 4; i++)
+        for (int i = 0; i < 4 && !chess960; i++)
             if (c == CASTLING_LETTERS[i]) position.castle_flags |= uint8_t(1 << i);
         if (c >= 'a' && c <= 'h') position.ep_square = uint8_t((c - 'a') * 8 + (ply == 0 ? 4 : 3));
     }

@@ -3,6 +3,7 @@
 #include "position/bitboards.h"
 
 int knightmate;
+int chess960;
 int32_t random_state = 1;
 uint8_t zobrist_keys[ZOBRIST_BYTES];
 
@@ -40,6 +41,7 @@ uint32_t Board::position_hash() const {
         const int s = __builtin_ctzll(occupied);
         h ^= zobrist_key(position.board[s], s);
     }
+    h ^= uint32_t(castling.keys[position.castle_flags]);
     if (side_to_move() == 0) h ^= 1;
     return h;
 }

@@ -30,6 +30,7 @@ void Board::refresh_board_state() {
         board_keys ^= square_keys[piece][s];
         square_sum += square_values[piece][s];
     }
+    board_keys ^= castling.keys[position.castle_flags];
     piece_set_words()[1] = piece_set_words()[0];
 }
 
@@ -62,13 +63,39 @@ inline void change_byte(Board& b, uint8_t*& top, int index, int value) {
     top[1] = uint8_t(index);
     top += 2;
     bytes[index] = uint8_t(value);
-    if (index < 64) note_square_change(b, index, old, value);
+    if (index < 64)
+        note_square_change(b, index, old, value);
+    else if (index == CASTLE_FLAGS_INDEX)
+        b.board_keys ^= b.castling.keys[old] ^ b.castling.keys[value];
 }
 
-constexpr Move WHITE_SHORT_ROOK = make_plain(H1, F1);
-constexpr Move WHITE_LONG_ROOK = make_plain(A1, D1);
-constexpr Move BLACK_SHORT_ROOK = make_plain(H8, F8);
-constexpr Move BLACK_LONG_ROOK = make_plain(A8, D8);
+// Whether the king's and the rook's moves of a castling touch four
+// different squares, as they always do in normal chess.
+bool castling_squares_apart(const Board& b, Move move) {
+    const int right = right_of_castling(move);
+    const int king_from = move_from(move), king_to = move_to(move);
+    const int rook_from = b.castling.rook[right], rook_to = castling_rook_target(right);
+    return king_from != king_to && rook_from != rook_to && king_from != rook_to && king_to != rook_from;
+}
+
+// Castling where king and rook share squares: the king stays, or the rook,
+// or one lands where the other stood. Both leave their homes and land on
+// the right's targets in one frame, the king's target and then its origin
+// written last, as every other move writes them.
+void make_overlapping_castling(Board& b, uint8_t*& top, Move move) {
+    const uint8_t* const pieces = b.position.board;
+    const int right = right_of_castling(move);
+    const int king_from = move_from(move), king_to = move_to(move);
+    const int rook_from = b.castling.rook[right], rook_to = castling_rook_target(right);
+    const int king = pieces[king_from], rook = pieces[rook_from];
+    change_byte(b, top, rook_from, EMPTY);
+    if (rook_to != king_from) change_byte(b, top, rook_to, rook);
+    change_byte(b, top, king_to, king);
+    change_byte(b, top, king_from, king_from == king_to ? king : king_from == rook_to ? rook : EMPTY);
+    const int lost_rights = b.castling.lost[king_from] | b.castling.lost[rook_from];
+    if (b.position.castle_flags & lost_rights)
+        change_byte(b, top, CASTLE_FLAGS_INDEX, b.position.castle_flags & ~lost_rights);
+}
 
 }  // namespace
 
@@ -82,20 +109,27 @@ void Board::make_move(Move move) {
     // An en passant chance lasts exactly one move.
     if (position.ep_square != 0) change_byte(*this, top, EP_SQUARE_INDEX, 0);
 
+    if (is_castling(move) && !castling_squares_apart(*this, move)) {
+        make_overlapping_castling(*this, top, move);
+        ply++;
+        undo_top = int(top - undo_stack);
+        finish_board_change(*this);
+        return;
+    }
+
     if (move & SPECIAL_FLAG) {
         switch (rank_of(from)) {
         case 0:
         case 7: {
-            // Castling: the rook moves first, by a nested make_move that
-            // writes its mark over this frame's, so that rook and king end
-            // in one frame. Taking back what this frame holds so far
-            // restores ep_square, which the nested call records again.
+            // Castling with four different squares: the rook moves first,
+            // by a nested make_move that writes its mark over this frame's,
+            // so that rook and king end in one frame. Taking back what this
+            // frame holds so far restores ep_square, which the nested call
+            // records again.
+            const int right = right_of_castling(move);
             undo_top = int(top - undo_stack);
             unmake_move();
-            if (rank_of(from) == 0)
-                make_move(to == G1 ? WHITE_SHORT_ROOK : WHITE_LONG_ROOK);
-            else
-                make_move(to == G8 ? BLACK_SHORT_ROOK : BLACK_LONG_ROOK);
+            make_move(make_plain(castling.rook[right], castling_rook_target(right)));
             top = undo_stack + undo_top;
             break;
         }
@@ -131,7 +165,7 @@ void Board::make_move(Move move) {
     change_byte(*this, top, to, mover);
     change_byte(*this, top, from, EMPTY);
 
-    const int lost_rights = castle_mask[to] | castle_mask[from];
+    const int lost_rights = castling.lost[to] | castling.lost[from];
     if (position.castle_flags & lost_rights)
         change_byte(*this, top, CASTLE_FLAGS_INDEX, position.castle_flags & ~lost_rights);
 
@@ -145,7 +179,10 @@ void Board::unmake_move() {
     int top = undo_top;
     while (int8_t(undo_stack[top - 1]) >= 0) {
         const int index = undo_stack[top - 1], old = undo_stack[top - 2];
-        if (index < 64) note_square_change(*this, index, bytes[index], old);
+        if (index < 64)
+            note_square_change(*this, index, bytes[index], old);
+        else if (index == CASTLE_FLAGS_INDEX)
+            board_keys ^= castling.keys[bytes[index]] ^ castling.keys[old];
         bytes[index] = uint8_t(old);
         top -= 2;
     }

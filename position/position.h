@@ -45,6 +45,7 @@
 #include <cstdint>
 
 #include "moves/encoding.h"
+#include "position/castling.h"
 #include "position/limits.h"
 #include "position/squares.h"
 
@@ -92,6 +93,10 @@ constexpr int CASTLE_BLACK_LONG_RIGHT = 8;
 // Set by the `variant` command: 1 while Knightmate rules are in force.
 // The attack maps, the generator and the evaluation tables read it.
 extern int knightmate;
+// Set by the variant (and UCI's UCI_Chess960): 1 while Chess960's castling
+// is in force. The FEN reader and writer, the keys of the rights and the
+// text of castling moves read it (position/castling.h).
+extern int chess960;
 
 // ---------------------------------------------------------------------------
 // Direction tables. Direction sets are byte masks walked lowest bit first;
@@ -168,8 +173,18 @@ inline constexpr const uint8_t (&knight_jumps)[64] = detail::KNIGHT_JUMPS.bits;
 inline constexpr const int8_t (&step_offset)[129] = detail::STEP_OFFSETS.offset;
 inline constexpr const int8_t (&jump_offset)[129] = detail::JUMP_OFFSETS.offset;
 // castle_mask[s]: the castling rights lost when a move touches s
-// (a1 2, e1 3, h1 1, a8 8, e8 12, h8 4, all else 0).
+// (a1 2, e1 3, h1 1, a8 8, e8 12, h8 4, all else 0) in normal chess.
+// make_move reads the Board's castling.lost, which is this table there.
 inline constexpr const uint8_t (&castle_mask)[64] = detail::CASTLE_MASKS.bits;
+
+namespace detail {
+constexpr bool normal_castling_loses_by_castle_mask() {
+    for (int s = 0; s < 64; s++)
+        if (NORMAL_CASTLING.lost[s] != castle_mask[s]) return false;
+    return true;
+}
+}  // namespace detail
+static_assert(detail::normal_castling_loses_by_castle_mask(), "normal chess loses its rights by castle_mask");
 
 // ---------------------------------------------------------------------------
 // Random generator and hashing.
@@ -297,7 +312,8 @@ struct Board {
     // What the FEN reader, make_move and unmake_move keep with the board as
     // its squares change: board_keys is the XOR of the keys of every piece
     // on it, taken from square_keys (0 for EMPTY, so that a changed square
-    // is two lookups whatever it held), and piece_sets.
+    // is two lookups whatever it held), and of castling.keys of the rights
+    // held; and piece_sets.
     //
     // A square key is 64 bits wide: its low 32 bits are zobrist_key as the
     // last refresh_board_state found it, so the low half of board_keys is
@@ -316,6 +332,10 @@ struct Board {
     int square_values[PIECE_CODES][64] = {};
     int square_sum = 0;
     PieceSets piece_sets = {};
+
+    // Where castling takes king and rook from, and what it needs of the
+    // squares (position/castling.h): set by the FEN reader.
+    CastlingSquares castling = NORMAL_CASTLING;
 
     // hash_history[i]: the hash of the position that stood at ply i when
     // the entry was last written (the game's positions and the current
@@ -360,7 +380,9 @@ struct Board {
 
     // ---- Hashing.
     // XOR of the keys of every piece on the board, then XOR 1 when white is
-    // to move. Castling rights and the en passant square are not part of it.
+    // to move. The en passant square is not part of it, nor are the
+    // castling rights in normal chess; in Chess960 the key of the rights
+    // held, by their rooks' files, is (castling.keys).
     uint32_t position_hash() const;
     // Takes the keys afresh from zobrist_keys, and the sets, board_keys and
     // square_sum from the board. The FEN reader and the start of every

@@ -16,8 +16,11 @@ const Variant* variant_of_tag(const std::string& tag) {
     std::string name;
     for (char c : tag) name += char(std::tolower(static_cast<unsigned char>(c)));
     if (name.empty() || name == "standard" || name == "chess" || name == "normal") return &NORMAL_VARIANT;
-    for (const Variant& variant : VARIANTS)
-        if (name == variant.name || name == variant.uci_name) return &variant;
+    for (const Variant& variant : VARIANTS) {
+        if (name == variant.name) return &variant;
+        if (variant.uci_name != nullptr && name == variant.uci_name) return &variant;
+        if (variant.other_name != nullptr && name == variant.other_name) return &variant;
+    }
     return nullptr;
 }
 

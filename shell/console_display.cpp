@@ -78,12 +78,12 @@ void print_tags(const char* result, const char* fen) {
     print_tag("Black", computer_in_game(1) ? "Ostrel" : "?");
     print_tag("Result", result);
     // The start position has no clocks of its own; its first four fields
-    // are START_FEN.
-    if (std::strncmp(fen, START_FEN, sizeof START_FEN - 1) != 0) {
+    // are START_FEN. A Chess960 game always names its start.
+    if (chess960 || std::strncmp(fen, START_FEN, sizeof START_FEN - 1) != 0) {
         print_tag("SetUp", "1");
         print_tag("FEN", fen);
     }
-    const char* variant = variant_in_force();
+    const char* variant = chess960 ? "Chess960" : variant_in_force();
     if (std::strcmp(variant, "normal") != 0) print_tag("Variant", variant);
 }
 

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "position/start_positions.h"
 #include "search/strong.h"
 #include "shell/console.h"
 #include "shell/game.h"
@@ -15,6 +16,19 @@ namespace {
 constexpr int SD_MIN = 1, SD_MAX = 8;
 constexpr int ANALYZE_DEPTH = MAX_SEARCH_DEPTH;
 
+// The number after `new`, if there is one: false for anything else after
+// the word or a number that names no start position.
+bool read_start_number(const char* line, int& number) {
+    const char* p = line;
+    while (is_blank(*p)) p++;
+    while (*p != '\0' && !is_blank(*p)) p++;
+    while (is_blank(*p)) p++;
+    if (*p == '\0') return true;
+    if (!read_int(p, number) || !is_start_number(number)) return false;
+    while (is_blank(*p)) p++;
+    return *p == '\0';
+}
+
 void play_side_to_move() {
     computer_side[game_board.side_to_move()] = 1;
     computer_side[game_board.side_to_move() ^ 1] = 0;
@@ -22,8 +36,16 @@ void play_side_to_move() {
 
 }  // namespace
 
-void cmd_new(const char*) {
+// In Chess960 `new` starts from a random start position, `new N` from
+// number N (0 to 959).
+void cmd_new(const char* line) {
+    int number = -1;
+    if (chess960 && !read_start_number(line, number)) {
+        printf("usage: new, or new N for Chess960 start position N (0 to %d)\n", START_POSITION_COUNT - 1);
+        return;
+    }
     start_new_game(book_option && book_enabled);
+    if (chess960) set_up_chess960_start(number);
     computer_side[0] = 0;
     computer_side[1] = 1;
     depth_from_sd = 0;

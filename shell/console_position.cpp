@@ -72,8 +72,8 @@ bool looks_like_move(const char* line) {
     const std::string_view word(line, length);
     std::string_view rest = word;
     while (!rest.empty() && (rest.back() == '+' || rest.back() == '#')) rest.remove_suffix(1);
-    for (const std::string_view castling : {"O-O", "O-O-O", "0-0", "0-0-0"})
-        if (rest == castling) return true;
+    for (const std::string_view castle_word : {"O-O", "O-O-O", "0-0", "0-0-0"})
+        if (rest == castle_word) return true;
     // A promotion piece at the end, with or without "=".
     if (rest.size() > 2 && std::strchr("QRBNMKqrbnmk", rest.back()) != nullptr) {
         rest.remove_suffix(1);

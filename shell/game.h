@@ -28,25 +28,36 @@ extern MoveStack game_stack;
 
 // ---------------------------------------------------------------------------
 // Variants: the name xboard and the console give each, the name of UCI's
-// UCI_Variant, and whether Knightmate's rules are in force, in the order
-// xboard's feature lists them. NORMAL_VARIANT is the game a session starts
-// with.
+// UCI_Variant, whether Knightmate's rules are in force and whether
+// Chess960's castling is, in the order xboard's feature lists them.
+// NORMAL_VARIANT is the game a session starts with. UCI sets Chess960 by
+// its option UCI_Chess960, so fischerandom has no UCI_Variant name; the
+// console also knows it as chess960.
 struct Variant {
-    const char* name;      // "normal", "knightmate", "nocastle"
-    const char* uci_name;  // "chess", "knightmate", "nocastle"
+    const char* name;      // "normal", "knightmate", "nocastle", "fischerandom"
+    const char* uci_name;  // "chess", "knightmate", "nocastle"; nullptr: not a UCI_Variant
     int knightmate;
+    int chess960;
+    const char* other_name;  // a second name `variant` takes, or nullptr
 };
 inline constexpr Variant VARIANTS[] = {
-    {"knightmate", "knightmate", 1},
-    {"normal", "chess", 0},
-    {"nocastle", "nocastle", 0},
+    {"knightmate", "knightmate", 1, 0, nullptr},
+    {"normal", "chess", 0, 0, nullptr},
+    {"nocastle", "nocastle", 0, 0, nullptr},
+    {"fischerandom", nullptr, 0, 1, "chess960"},
 };
 inline constexpr const Variant& NORMAL_VARIANT = VARIANTS[1];
 // Puts the variant's rules in force for the games that follow: the rules,
 // whether `new` loads a book, and variant_name.
 void choose_variant(const Variant& variant);
-// The variant in force: Knightmate whenever its rules are on.
+// The variant in force: Knightmate whenever its rules are on, fischerandom
+// whenever Chess960's castling is.
 const char* variant_in_force();
+
+// A Chess960 game from start position number (0 to 959), or from a random
+// one for any other number: the position is set up and its number
+// returned.
+int set_up_chess960_start(int number);
 
 // ---------------------------------------------------------------------------
 // New games and the shared table.

@@ -59,7 +59,7 @@ Move game_book_move() {
     // A .bin book was named on purpose: every level plays it. The text
     // book is for the levels that play the book.
     const bool text_book = level_plays_book();
-    if (polyglot_count > 0 && !knightmate && !left_bin_book) {
+    if (polyglot_count > 0 && !knightmate && !chess960 && !left_bin_book) {
         // Without a text book to ask next, the .bin book prints the empty
         // line of a position it cannot answer.
         if (polyglot_has_move(game_board, game_stack) || !text_book || book_count == 0) {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "position/start_positions.h"
 #include "shell/game.h"
 #include "search/sized_table.h"
 
@@ -58,12 +59,14 @@ void seed_session_generator() {
 
 void choose_variant(const Variant& variant) {
     knightmate = variant.knightmate;
-    book_enabled = !variant.knightmate;
+    chess960 = variant.chess960;
+    book_enabled = !variant.knightmate && !variant.chess960;
     variant_name = variant.name;
 }
 
 const char* variant_in_force() {
     if (knightmate) return "knightmate";
+    if (chess960) return "fischerandom";
     return std::strcmp(variant_name, "nocastle") == 0 ? "nocastle" : "normal";
 }
 
@@ -76,6 +79,14 @@ void start_new_game(bool load_book) {
     game_board.setup_fen(START_FEN);
     if (load_book) book_load(BOOK_FILE);
     random_state = random_state_from_time(int64_t(std::time(nullptr)));
+}
+
+int set_up_chess960_start(int number) {
+    if (!is_start_number(number)) number = int(next_random() % START_POSITION_COUNT);
+    char fen[START_FEN_TEXT_SIZE];
+    write_start_fen(number, fen);
+    game_board.setup_fen(fen);
+    return number;
 }
 
 void clear_search_tables() {

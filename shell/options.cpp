@@ -16,6 +16,7 @@
 
 int uci_own_book;
 int uci_ponder;
+int uci_chess960;
 
 namespace {
 
@@ -25,13 +26,13 @@ int limit_strength_option;
 int elo_option = STRENGTH_TOP;
 
 // The variants as UCI_Variant offers them: normal chess first, then the
-// others in the table's order.
+// others in the table's order that have a UCI name.
 constexpr auto VARIANT_CHOICES = [] {
     std::array<const char*, std::size(VARIANTS) + 1> choices{};
     size_t n = 0;
     choices[n++] = NORMAL_VARIANT.uci_name;
     for (const Variant& variant : VARIANTS)
-        if (&variant != &NORMAL_VARIANT) choices[n++] = variant.uci_name;
+        if (&variant != &NORMAL_VARIANT && variant.uci_name != nullptr) choices[n++] = variant.uci_name;
     return choices;
 }();
 
@@ -47,12 +48,23 @@ int own_book_by_default() { return book_option || book_file_argument != nullptr;
 
 bool set_variant(int choice, char*) {
     for (const Variant& variant : VARIANTS) {
-        if (std::strcmp(variant.uci_name, VARIANT_CHOICES[size_t(choice)]) != 0) continue;
+        if (variant.uci_name == nullptr || std::strcmp(variant.uci_name, VARIANT_CHOICES[size_t(choice)]) != 0)
+            continue;
         choose_variant(variant);
+        chess960 = uci_chess960;
         uci_book_due = true;
         reset_uci_position();
         break;
     }
+    return true;
+}
+
+// Chess960's castling, read and written as the king taking its own rook,
+// on top of the variant in force. The next `position` sets up the game.
+bool set_chess960(int on, char*) {
+    chess960 = on;
+    uci_book_due = true;
+    reset_uci_position();
     return true;
 }
 
@@ -114,6 +126,8 @@ constexpr int BOTH = UCI_OFFERS | XBOARD_OFFERS;
 constexpr EngineOption OPTIONS[] = {
     {.name = "UCI_Variant", .kind = OPTION_COMBO, .flags = UCI_OFFERS | SESSION_VALUE,
      .choices = VARIANT_CHOICES.data(), .choice_word = "variant", .on_change = set_variant},
+    {.name = "UCI_Chess960", .kind = OPTION_CHECK, .flags = UCI_OFFERS | SESSION_VALUE,
+     .value = &uci_chess960, .on_change = set_chess960},
     {.name = "OwnBook", .kind = OPTION_CHECK, .flags = UCI_OFFERS | SESSION_VALUE,
      .value = &uci_own_book, .default_of = own_book_by_default, .on_change = book_due_again},
     {.name = "Ponder", .kind = OPTION_CHECK, .flags = UCI_OFFERS | SESSION_VALUE, .value = &uci_ponder},

@@ -71,6 +71,7 @@ void report_cut_line();
 // book_file_name, book_depth and multi_pv (shell/game.h, shell/settings.h).
 extern int uci_own_book;   // OwnBook, 0 or 1: the books answer `go` while they can
 extern int uci_ponder;     // Ponder, 0 or 1: the GUI may ponder; every best move names the reply expected
+extern int uci_chess960;   // UCI_Chess960, 0 or 1: castling by the rooks' files, as the king taking its rook
 extern bool uci_book_due;  // the book is (re)read before the next search
 
 // The position commands (shell/uci_position.cpp).

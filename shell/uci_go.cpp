@@ -138,7 +138,7 @@ Move book_move() {
     // play the book.
     const bool from_bin_book = polyglot_has_move(game_board, game_stack);
     if (!from_bin_book &&
-        (!level_plays_book() || !book_enabled || !text_book_wanted() || !book_has_move(game_board, game_stack)))
+        (!level_plays_book() || !book_enabled || chess960 || !text_book_wanted() || !book_has_move(game_board, game_stack)))
         return NO_MOVE;
     fputs("info string ", stdout);
     return from_bin_book ? polyglot_probe(game_board, game_stack) : book_probe(game_board, game_stack);
@@ -293,7 +293,7 @@ void print_uci_root_move(const RootMoveReport& report) {
 void load_book_if_due() {
     if (!uci_book_due) return;
     uci_book_due = false;
-    if (!uci_own_book || !book_enabled || !text_book_wanted()) return;
+    if (!uci_own_book || !book_enabled || chess960 || !text_book_wanted()) return;
     const char* reason = "";
     std::FILE* file = open_book_file(BOOK_FILE, &reason);
     if (file == nullptr) {

@@ -28,12 +28,13 @@ UciPosition incoming;   // the `position` being read
 // dropped: the generator trusts the rights, and a GUI would take the
 // castling it made then for an illegal move.
 void drop_impossible_castling() {
-    const uint8_t* board = game_board.position.board;
-    const bool white_king = board[E1] == WHITE_KING, black_king = board[E8] == BLACK_KING;
-    if (!white_king || board[H1] != WHITE_ROOK) game_board.position.castle_flags &= ~CASTLE_WHITE_SHORT_RIGHT;
-    if (!white_king || board[A1] != WHITE_ROOK) game_board.position.castle_flags &= ~CASTLE_WHITE_LONG_RIGHT;
-    if (!black_king || board[H8] != BLACK_ROOK) game_board.position.castle_flags &= ~CASTLE_BLACK_SHORT_RIGHT;
-    if (!black_king || board[A8] != BLACK_ROOK) game_board.position.castle_flags &= ~CASTLE_BLACK_LONG_RIGHT;
+    const Board& b = game_board;
+    for (int right = 0; right < CASTLING_RIGHTS; right++) {
+        const int colour = right >> 1;
+        const bool king_home = b.position.board[b.castling.king[colour]] == (colour == 0 ? WHITE_KING : BLACK_KING);
+        const bool rook_home = b.position.board[b.castling.rook[right]] == (colour == 0 ? WHITE_ROOK : BLACK_ROOK);
+        if (!king_home || !rook_home) game_board.position.castle_flags &= uint8_t(~(1 << right));
+    }
 }
 
 // Why the current position cannot be played from, or nullptr: each side
@@ -76,7 +77,7 @@ bool is_valid_field(int index, std::string_view field) {
     switch (index) {
         case 0: return true;  // the placement, read by the FEN reader
         case 1: return field == "w" || field == "b";
-        case 2: return field == "-" || (field.size() <= 4 && only_of(field, "KQkq"));
+        case 2: return field == "-" || (field.size() <= 4 && only_of(field, chess960 ? "KQkqABCDEFGHabcdefgh" : "KQkq"));
         case 3: return field == "-" || (field.size() == 2 && is_file(field[0]) && (field[1] == '3' || field[1] == '6'));
         case 4:
         case 5: return field.size() <= 9 && only_of(field, "0123456789");
@@ -195,7 +196,7 @@ Move parse_uci_move(std::string_view text) {
     Move found = NO_MOVE;
     for (int i = base; i < game_stack.move_top && found == NO_MOVE; i++) {
         const Move move = game_stack.move_stack[i].move;
-        if (move_from(move) != from || move_to(move) != to) continue;
+        if (move_from(move) != from || uci_destination(game_board, move) != to) continue;
         const bool promotes = is_promotion(game_board, move);
         if (promotes ? move_promotion(move) == selector : selector < 0) found = move;
     }

@@ -150,7 +150,10 @@ void cmd_result(const char* line) {
 void cmd_variant(const char* line) {
     constexpr size_t WORD = sizeof "variant " - 1;
     for (const Variant& variant : VARIANTS) {
-        if (std::strncmp(line, "variant ", WORD) != 0 || !line_is(line + WORD, variant.name)) continue;
+        if (std::strncmp(line, "variant ", WORD) != 0) break;
+        const char* name = line + WORD;
+        if (!line_is(name, variant.name) && (variant.other_name == nullptr || !line_is(name, variant.other_name)))
+            continue;
         printf("[variant = %s]\n", variant.name);
         choose_variant(variant);
         // `new` comes before `variant`: a book it loaded for normal chess

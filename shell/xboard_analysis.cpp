@@ -18,7 +18,7 @@ constexpr int64_t ANALYSIS_TIME = int64_t(1) << 40;
 // once it changes. Cleared when an analysis starts or is stopped.
 bool analysis_finished;
 uint32_t finished_hash;
-int finished_ply, finished_knightmate;
+int finished_ply, finished_knightmate, finished_chess960;
 
 // The moves an analysis leaves out. Excluding, listed moves are left out
 // (none listed: every move is searched); after `exclude all` the listed
@@ -29,9 +29,12 @@ bool listing_included;
 int listed_count;
 Move listed_moves[CHOSEN_MOVES_LIMIT];
 uint32_t listed_hash;
-int listed_ply, listed_knightmate;
+int listed_ply, listed_knightmate, listed_chess960;
 
-bool listed_here() { return listed_hash == game_board.position_hash() && listed_ply == game_board.ply && listed_knightmate == knightmate; }
+bool listed_here() {
+    return listed_hash == game_board.position_hash() && listed_ply == game_board.ply && listed_knightmate == knightmate &&
+           listed_chess960 == chess960;
+}
 
 void start_list(bool included) {
     listing_included = included;
@@ -39,6 +42,7 @@ void start_list(bool included) {
     listed_hash = game_board.position_hash();
     listed_ply = game_board.ply;
     listed_knightmate = knightmate;
+    listed_chess960 = chess960;
 }
 
 // Makes the move included or excluded, after emptying a list made in
@@ -83,7 +87,7 @@ void choose_root_moves(SearchLimits& limits) {
 
 bool already_analysed() {
     return analysis_finished && finished_hash == game_board.position_hash() && finished_ply == game_board.ply &&
-           finished_knightmate == knightmate;
+           finished_knightmate == knightmate && finished_chess960 == chess960;
 }
 
 // Every completed iteration of an analysis is one whole thinking line for
@@ -111,6 +115,7 @@ void analyze_position(int depth) {
     finished_hash = game_board.position_hash();
     finished_ply = game_board.ply;
     finished_knightmate = knightmate;
+    finished_chess960 = chess960;
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ inline void reset_start_settings() {
     clock_centiseconds = 0;
     increment_seconds = 0;
     variant_name = "normal";
+    uci_chess960 = false;
     start_game_record();
     moves_per_session = 0;
     move_time_mode = 0;

@@ -10,7 +10,10 @@
 #
 #   -n GAMES     number of games (default 2); Ostrel has White in the odd
 #                games and Black in the even ones
-#   -v VARIANT   normal or knightmate (default normal)
+#   -v VARIANT   normal, knightmate or fischerandom (default normal);
+#                XBoard deals the Chess960 start of a fischerandom game,
+#                which Fairy-Max 5.0b does not play (an opponent through
+#                polyglot with UCI_Chess960 does)
 #   -t TC        XBoard's time-control arguments (default "-tc 1 -inc 1",
 #                a one-minute game with a one-second increment); for
 #                example "-mps 40 -tc 2" (40 moves in 2 minutes)
@@ -50,7 +53,7 @@ engine_args=""
 stall=600          # seconds without a new line in the debug log: a hang
 
 usage() {
-    sed -n '7,32p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '7,35p' "$0" | sed 's/^# \{0,1\}//'
     exit 2
 }
 
@@ -75,7 +78,7 @@ while getopts "n:v:t:e:j:o:b:a:pPrh" opt; do
     esac
 done
 
-case $variant in normal|knightmate) ;; *) echo "unknown variant: $variant" >&2; exit 2 ;; esac
+case $variant in normal|knightmate|fischerandom) ;; *) echo "unknown variant: $variant" >&2; exit 2 ;; esac
 if (( polyglot )) && [ "$variant" != normal ]; then
     echo "polyglot offers XBoard normal chess only" >&2; exit 2
 fi
@@ -279,7 +282,7 @@ judge_game() {
     if [ -f "$log" ]; then
         grep -a -E "^[0-9]+ <$me: " "$log" | sed -E "s/^[0-9]+ <$me: //; s/^ostrel> //" |
             grep -a -v -x -F -f "$banner" |
-            grep -a -v -E '^$|^-?[0-9]+ [-+]?[0-9]+ -?[0-9]+ -?[0-9]+ |^move [a-h][1-8][a-h][1-8](=?[QRBNMqrbnm])?$|^feature |^\[variant = [a-z]+\]$|^book:|^resign$|^computer mates$|^pong -?[0-9]+$|^maximum search depth is [0-9]+ plies$|^offer draw$|^(1-0|0-1|1/2-1/2) \{(White mates|Black mates|Stalemate|Game too long|Draw by repetition|Draw by fifty moves rule)\}$' \
+            grep -a -v -E '^$|^-?[0-9]+ [-+]?[0-9]+ -?[0-9]+ -?[0-9]+ |^move ([a-h][1-8][a-h][1-8](=?[QRBNMqrbnm])?|O-O|O-O-O)$|^feature |^\[variant = [a-z]+\]$|^book:|^resign$|^computer mates$|^pong -?[0-9]+$|^maximum search depth is [0-9]+ plies$|^offer draw$|^(1-0|0-1|1/2-1/2) \{(White mates|Black mates|Stalemate|Game too long|Draw by repetition|Draw by fifty moves rule)\}$' \
             > "$dir/ostrel.unexpected"
         # Through polyglot: every UCI line Ostrel sent, and polyglot's own
         # complaints.

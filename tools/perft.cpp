@@ -2,10 +2,12 @@
 // own FEN reader, generator, make/unmake and legality tests (the maps after
 // each move, and at the last ply the board-only king test).
 //
-//   ostrel-perft [--knightmate] [--divide] DEPTH [FEN]
+//   ostrel-perft [--knightmate] [--chess960] [--divide] DEPTH [FEN]
 //
 // Prints "MOVE N" per root move with --divide, then "nodes N"; the time
-// goes to standard error.
+// goes to standard error. With --chess960 the FEN's castling field may
+// name rooks by their files (Shredder-FEN or X-FEN), and --divide writes
+// castling as the king taking its own rook, as UCI's Chess960 does.
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -52,7 +54,10 @@ uint64_t divide(Board& board, MoveStack& moves, int depth) {
         if (!board.mover_in_check()) {
             const uint64_t n = depth > 1 ? perft(board, moves, depth - 1) : 1;
             board.unmake_move();
-            print_move(board, move, CONSOLE_NOTATION);
+            if (chess960 && is_castling(move))
+                print_uci_move(board, move);
+            else
+                print_move(board, move, CONSOLE_NOTATION);
             printf(" %llu\n", (unsigned long long)n);
             leaves += n;
         } else {
@@ -63,7 +68,7 @@ uint64_t divide(Board& board, MoveStack& moves, int depth) {
 }
 
 int usage(const char* message) {
-    fprintf(stderr, "ostrel-perft: %s\nusage: ostrel-perft [--knightmate] [--divide] DEPTH [FEN]\n", message);
+    fprintf(stderr, "ostrel-perft: %s\nusage: ostrel-perft [--knightmate] [--chess960] [--divide] DEPTH [FEN]\n", message);
     return 2;
 }
 
@@ -75,6 +80,8 @@ int main(int argc, char** argv) {
     for (; arg < argc && argv[arg][0] == '-' && argv[arg][1] == '-'; arg++) {
         if (std::strcmp(argv[arg], "--knightmate") == 0)
             knightmate = 1;
+        else if (std::strcmp(argv[arg], "--chess960") == 0)
+            chess960 = 1;
         else if (std::strcmp(argv[arg], "--divide") == 0)
             show_divide = true;
         else

@@ -2,6 +2,7 @@
 """Plays UCI engines against each other and checks every move.
 
     tools/uci_match.py --engine CMD --opponent CMD [--variant VARIANT]
+        [--chess960] [--seed N]
         [--games N] [--jobs J] [--tc BASE+INC] [--engine-go ARGS]
         [--opponent-go ARGS] [--engine-option NAME=VALUE]...
         [--opponent-option NAME=VALUE]... [--ponder] [--oracle CMD]
@@ -10,7 +11,8 @@
 
 The first engine (--engine) has White in the odd games and Black in the
 even ones. Each game starts both engines afresh and a third process, the
-oracle (Fairy-Stockfish by default, with the same UCI_Variant), which knows
+oracle (Fairy-Stockfish by default, with the same UCI_Variant and
+UCI_Chess960), which knows
 the rules: before every move it lists the legal moves ("go perft 1") and
 shows the position ("d": the FEN and the checking pieces). A move that is
 not among them loses the game for its side; so does a side that runs out of
@@ -27,6 +29,12 @@ ARGS"), while the opponent thinks. If the opponent plays Y it is sent
 is read and dropped, and the real position and "go" follow. Its clock does
 not run while it ponders. A ponder move that is not legal, and a bestmove
 before "ponderhit" or "stop", are protocol errors.
+
+With --chess960 all three are told "setoption name UCI_Chess960 value
+true", and each pair of games (1 and 2, 3 and 4, ...) starts from one of
+the 960 start positions, the same for both games of the pair with the
+colours swapped, drawn by its number from --seed; moves go as "position
+fen FEN moves ...", castling as the king taking its own rook.
 
 With --openings, each line of FILE (UCI moves from the start position;
 blank lines and lines from "#" are skipped) opens two games in a row, one
@@ -67,6 +75,7 @@ import concurrent.futures
 import math
 import os
 import queue
+import random
 import re
 import shlex
 import subprocess
@@ -184,6 +193,29 @@ class Engine:
             self.process.wait()
 
 
+# The knights' two squares among the five still free, by the start
+# position's number / 96.
+KNIGHT_PAIRS = [(0, 1), (0, 2), (0, 3), (0, 4), (1, 2), (1, 3), (1, 4), (2, 3), (2, 4), (3, 4)]
+
+
+def chess960_start_fen(number):
+    """The FEN of Chess960 start position number (0 to 959, 518 the normal
+    start), its castling rights as Shredder-FEN writes them."""
+    rank = [None] * 8
+    rank[2 * (number % 4) + 1] = "B"
+    rank[2 * ((number // 4) % 4)] = "B"
+    free = lambda: [f for f in range(8) if rank[f] is None]
+    rank[free()[(number // 16) % 6]] = "Q"
+    first, second = KNIGHT_PAIRS[number // 96]
+    squares = free()
+    rank[squares[first]] = rank[squares[second]] = "N"
+    for f, piece in zip(free(), "RKR"):
+        rank[f] = piece
+    white = "".join(rank)
+    rights = "".join(chr(ord("A") + f) for f in range(7, -1, -1) if rank[f] == "R")
+    return f"{white.lower()}/pppppppp/8/8/8/8/PPPPPPPP/{white} w {rights}{rights.lower()} - 0 1"
+
+
 def position_command(moves, fen=None):
     return ("position fen " + fen if fen else "position startpos") + (" moves " + " ".join(moves) if moves else "")
 
@@ -229,9 +261,9 @@ class Side:
         return (f"wtime {ms(white.clock)} btime {ms(black.clock)} "
                 f"winc {ms(increment)} binc {ms(increment)}")
 
-    def start_ponder(self, moves, reply, white, black, increment):
+    def start_ponder(self, moves, reply, white, black, increment, fen=None):
         """Thinks on the position after moves and the expected reply."""
-        self.engine.send(position_command(moves + [reply]))
+        self.engine.send(position_command(moves + [reply], fen))
         self.engine.send("go ponder " + self.go_words(white, black, increment))
         self.pondered = reply
         self.stats["ponders"] += 1
@@ -273,6 +305,10 @@ def play_game(number, args):
     base, increment = float(base), float(increment or 0)
     engine_white = number % 2 == 1
     variant = [("UCI_Variant", args.variant)] if args.variant != "chess" else []
+    start_fen = None
+    if args.chess960:
+        variant.append(("UCI_Chess960", "true"))
+        start_fen = chess960_start_fen(random.Random(args.seed * 1000 + (number + 1) // 2).randrange(960))
     roles = {}
     faults = {"engine": [], "opponent": []}
     moves = list(args.opening_lines[(number - 1) // 2 % len(args.opening_lines)]) if args.opening_lines else []
@@ -296,7 +332,7 @@ def play_game(number, args):
 
         seen = collections.Counter()
         while True:
-            legal, fen, in_check = oracle_state(oracle, moves)
+            legal, fen, in_check = oracle_state(oracle, moves, start_fen)
             white_to_move = len(moves) % 2 == 0
             if not legal:
                 if in_check:
@@ -324,7 +360,7 @@ def play_game(number, args):
                 reply, other.expected = other.expected, None
                 if reply in legal:
                     try:
-                        other.start_ponder(moves, reply, white, black, increment)
+                        other.start_ponder(moves, reply, white, black, increment, start_fen)
                     except EngineFailure as failure:
                         faults[other_role].append("crash")
                         result = "1-0" if white_to_move else "0-1"
@@ -337,7 +373,7 @@ def play_game(number, args):
                 # The ponder search that was hit is this move's search.
                 begin = side.hit_at
             else:
-                side.engine.send(position_command(moves))
+                side.engine.send(position_command(moves, start_fen))
                 side.engine.send("go " + side.go_words(white, black, increment))
             timeout = HANG_SECONDS if side.go_args else side.clock + TIME_GRACE - (time.monotonic() - begin)
             try:
@@ -389,6 +425,8 @@ def play_game(number, args):
         if role in roles and roles[role].engine.protocol_errors:
             faults[role].append("protocol error")
     with open(os.path.join(args.out, f"game-{number:02d}.txt"), "w") as f:
+        if start_fen:
+            f.write(f"[FEN \"{start_fen}\"]\n")
         f.write(f"[White \"{'engine' if engine_white else 'opponent'}\"]\n[Result \"{result}\"]\n"
                 f"[Termination \"{reason}\"]\n{' '.join(moves)}\n")
         for role in ("engine", "opponent"):
@@ -506,6 +544,8 @@ def main():
     parser.add_argument("--engine", required=True)
     parser.add_argument("--opponent", required=True)
     parser.add_argument("--variant", default="chess")
+    parser.add_argument("--chess960", action="store_true", help="Chess960 games from numbered start positions")
+    parser.add_argument("--seed", type=int, default=1, help="draws the Chess960 start positions")
     parser.add_argument("--games", type=int, default=2)
     parser.add_argument("--jobs", type=int, default=1)
     parser.add_argument("--tc", default="10+0.1", help="seconds base+increment for a side on the clock")
@@ -529,7 +569,8 @@ def main():
     args.out = args.out or tempfile.mkdtemp(prefix="uci-match.")
     os.makedirs(args.out, exist_ok=True)
 
-    print(f"match: {args.games} games, {args.engine} vs {args.opponent}, variant {args.variant}, "
+    print(f"match: {args.games} games, {args.engine} vs {args.opponent}, variant {args.variant}"
+          f"{' (Chess960)' if args.chess960 else ''}, "
           f"engine {('go ' + args.engine_go) if args.engine_go else 'tc ' + args.tc}, "
           f"opponent {('go ' + args.opponent_go) if args.opponent_go else 'tc ' + args.tc}, "
           f"{args.jobs} at a time{', pondering' if args.ponder else ''}", flush=True)

@@ -1,5 +1,5 @@
-// Fuzz target: the input is a FEN text, read once in normal chess and once
-// in Knightmate.
+// Fuzz target: the input is a FEN text, read in normal chess, in Knightmate
+// and in Chess960 (where its castling field may name rooks by their files).
 //
 // A text the reader refuses must leave the game exactly as it was. A text it
 // takes gives a position, however strange (no kings, sixteen queens, a
@@ -122,8 +122,9 @@ void print_legal_moves() {
     game_stack.move_top = base;
 }
 
-void read_and_walk(const char* text, int variant_knightmate) {
+void read_and_walk(const char* text, int variant_knightmate, int variant_chess960) {
     reset_engine_state(START_FEN, variant_knightmate);
+    chess960 = variant_chess960;
     const Snapshot before = Snapshot::take();
     const uint32_t hash_before = game_board.hash_history[game_board.ply];
     if (!game_board.setup_fen(text)) {
@@ -156,8 +157,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char text[MAX_TEXT + 1];
     std::memcpy(text, data, size);
     text[size] = '\0';
-    read_and_walk(text, 0);
-    read_and_walk(text, 1);
+    read_and_walk(text, 0, 0);
+    read_and_walk(text, 1, 0);
+    read_and_walk(text, 0, 1);
     std::fflush(stdout);
     return 0;
 }

@@ -63,6 +63,7 @@ inline void reset_engine_state(const char* fen = START_FEN, int variant_knightma
     random_state = 1;
     init_keys();
     knightmate = variant_knightmate;
+    chess960 = 0;
     game_board = Board();
     game_stack.move_top = 0;
     std::memset(main_search_thread().variation, 0, sizeof main_search_thread().variation);

@@ -151,6 +151,23 @@ TEST(Annotate, FaultsLeaveTheGameUnchanged) {
     }
 }
 
+// A Chess960 game as the console's pgn writes it: castling from its start.
+TEST(Annotate, Chess960FromItsVariantTag) {
+    GameJudgement judgement;
+    GameOutcome outcome;
+    std::string fault;
+    const PgnGame game = annotated(
+        "[SetUp \"1\"]\n[FEN \"1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w KQkq - 0 1\"]\n[Variant \"Chess960\"]\n\n"
+        "1. O-O O-O-O *",
+        1, judgement, outcome, fault);
+    ASSERT_EQ(outcome, GAME_ANNOTATED) << fault;
+    EXPECT_EQ(judgement.moves.size(), 2u);
+    const std::string text = write_pgn(game);
+    EXPECT_NE(text.find("1. O-O "), std::string::npos) << text;
+    EXPECT_NE(text.find("O-O-O"), std::string::npos) << text;
+    reset_engine();
+}
+
 TEST(Annotate, KnightmateFromItsVariantTag) {
     GameJudgement judgement;
     GameOutcome outcome;

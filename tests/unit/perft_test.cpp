@@ -1,7 +1,7 @@
-// Perft: the leaf counts of tests/fixtures/perft.txt, counted by the
-// ostrel-perft tool itself, plus the tool's own contract (exit status 2 and
-// a message on standard error for bad arguments, --divide lines that add up
-// to the total).
+// Perft: the leaf counts of tests/fixtures/perft.txt and
+// tests/fixtures/perft960.txt, counted by the ostrel-perft tool itself,
+// plus the tool's own contract (exit status 2 and a message on standard
+// error for bad arguments, --divide lines that add up to the total).
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +18,9 @@
 
 namespace {
 
+using perft_fixture::CHESS960_FIXTURE_PATH;
+using perft_fixture::chess960_fixture;
+using perft_fixture::Chess960Position;
 using perft_fixture::FIXTURE_PATH;
 using perft_fixture::fixture;
 using perft_fixture::PerftCase;
@@ -51,6 +54,7 @@ ToolRun run_perft(const std::string& args) {
 std::string perft_args(const std::string& variant, bool divide, int depth, const std::string& fen) {
     std::string args;
     if (variant == "knightmate") args += "--knightmate ";
+    if (variant == "chess960") args += "--chess960 ";
     if (divide) args += "--divide ";
     return args + std::to_string(depth) + " '" + fen + "'";
 }
@@ -93,6 +97,28 @@ TEST_P(PerftCount, MatchesTheFixture) {
 INSTANTIATE_TEST_SUITE_P(Fixture, PerftCount, testing::ValuesIn(fixture().cases),
                          perft_fixture::case_name);
 
+TEST(PerftChess960FixtureFile, EveryLineIsAPositionOrAComment) {
+    ASSERT_TRUE(chess960_fixture().opened) << CHESS960_FIXTURE_PATH;
+    EXPECT_TRUE(chess960_fixture().malformed_lines.empty())
+        << "first malformed line: "
+        << (chess960_fixture().malformed_lines.empty() ? 0 : chess960_fixture().malformed_lines[0]);
+    EXPECT_GE(chess960_fixture().positions.size(), 20u);
+}
+
+class PerftChess960Count : public testing::TestWithParam<Chess960Position> {};
+
+TEST_P(PerftChess960Count, MatchesTheFixture) {
+    const Chess960Position& p = GetParam();
+    const int depth = p.test_depth();
+    const ToolRun run = run_perft(perft_args("chess960", false, depth, p.fen));
+    ASSERT_EQ(run.status, 0) << p.fen << "\n" << run.err;
+    EXPECT_EQ(last_line(run.out), "nodes " + std::to_string(p.counts[size_t(depth - 1)]))
+        << "depth " << depth << ": " << p.fen;
+}
+
+INSTANTIATE_TEST_SUITE_P(Fixture, PerftChess960Count, testing::ValuesIn(chess960_fixture().positions),
+                         perft_fixture::chess960_case_name);
+
 // Arguments the tool must refuse: exit status 2, a message on standard
 // error, and no count on standard output.
 struct BadArguments {
@@ -117,6 +143,7 @@ const BadArguments BAD_ARGUMENTS[] = {
     {"no depth", ""},
     {"no depth after an option", "--divide"},
     {"an unknown option", "--bogus 2"},
+    {"a bad FEN in Chess960", "--chess960 1 'rkr5/8/8/8/8/8/8/5RKX b HFca -'"},
 };
 
 void PrintTo(const BadArguments& c, std::ostream* out) { *out << c.what; }
@@ -150,6 +177,10 @@ const DivideCase DIVIDE_CASES[] = {
     {"normal", 3, "8/8/1k6/2b5/2pP4/8/5K2/8 b - d3 0 1"},
     {"knightmate", 3, "n1n5/PPPk4/8/8/8/8/4Kppp/5N1N b - - 0 1"},
     {"knightmate", 3, "r3k2r/pppppppp/8/8/8/8/PPPPPPPP/R3K2R w KQkq - 0 1"},
+    // Castling written as the king taking its rook, the king staying on g1
+    // in one of them.
+    {"chess960", 3, "1r4kr/pppppppp/8/8/8/8/PPPPPPPP/1R4KR w HBhb - 0 1"},
+    {"chess960", 2, "2rkr3/pppppppp/8/8/8/8/PPPPPPPP/2RKR3 w ECec - 0 1"},
 };
 
 void PrintTo(const DivideCase& c, std::ostream* out) { *out << c.variant << " " << c.depth << " " << c.fen; }

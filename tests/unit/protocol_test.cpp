@@ -207,7 +207,7 @@ TEST_F(Protocol, AnswersAndSilentCommands) {
     const std::string features =
         "feature draw=1\nfeature ping=1\nfeature myname=\"Ostrel 1.4.5 by Vardolin\"\nfeature time=1\n"
         "feature colors=1\nfeature sigint=0\nfeature sigterm=0\n"
-        "feature variants=\"knightmate,normal,nocastle\"\nfeature random=0\nfeature setboard=1\n"
+        "feature variants=\"knightmate,normal,nocastle,fischerandom\"\nfeature random=0\nfeature setboard=1\n"
         "feature analyze=1\nfeature pause=0\nfeature reuse=0\nfeature memory=1\nfeature smp=1\nfeature exclude=1\n"
         "feature option=\"BookFile -file \"\nfeature option=\"BookDepth -spin 0 0 1024\"\n"
         "feature option=\"MultiPV -spin 1 1 32\"\nfeature option=\"Elo -spin 1850 600 1850\"\n"

@@ -23,6 +23,7 @@ inline void reset_engine(const char* fen = START_FEN, int variant_knightmate = 0
     random_state = 1;
     init_keys();
     knightmate = variant_knightmate;
+    chess960 = 0;
     game_board = Board();
     game_board.setup_fen(fen);
     book_count = 0;
