@@ -43,9 +43,9 @@ def expect(output, *texts):
 
 def check_sprt(source):
     """The ratio of a worked case, and verdicts on clear pair scores."""
-    spec = importlib.util.spec_from_file_location("uci_match", os.path.join(source, "tools", "uci_match.py"))
-    runner = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(runner)
+    module_spec = importlib.util.spec_from_file_location("uci_match", os.path.join(source, "tools", "uci_match.py"))
+    runner = importlib.util.module_from_spec(module_spec)
+    module_spec.loader.exec_module(runner)
     # 40 games, 10 won, 20 drawn, 10 lost: mean 0.5, variance 0.125; H0 at
     # 0 Elo, H1 at 10 (expected score 0.51439): n (s1 - s0) (2m - s0 - s1)
     # / (2 v) = 40 * 0.01439 * -0.01439 / 0.25 = -0.0331.
