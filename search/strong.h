@@ -23,15 +23,6 @@
 
 static_assert(NO_EVAL_SCORE == INFINITE_SCORE, "no evaluation reaches the bound of the windows");
 
-// Which search run_search runs. Set between searches (the Search option);
-// every thread reads the same.
-enum SearchStyle : int { SEARCH_CLASSIC, SEARCH_STRONG };
-extern int search_style;
-inline bool strong_search_on() { return search_style == SEARCH_STRONG; }
-// Sets the style; Strong turns the sized table on at its default size when
-// no size has been set, since the strong search keeps its entries there.
-void choose_search_style(int style);
-
 // A new search begins at the thread's root: the killers and the ply stack
 // are emptied, the histories aged.
 void start_strong_search(SearchThread& thread);

@@ -56,7 +56,7 @@ constexpr int STRONG_HARD_SHARE = 3;
 SearchLimits move_search_limits(int depth, const TimeLimits& time, int64_t origin_ms);
 
 // The moves to play before the clock is filled again, this one included,
-// when it is filled every moves_per_session moves and moves_made of them
-// have been played; 0 when it is never filled (moves_per_session 0 or
+// when it is filled every session_moves moves and moves_made of them
+// have been played; 0 when it is never filled (session_moves 0 or
 // below).
-int clock_moves_to_go(int moves_per_session, int moves_made);
+int clock_moves_to_go(int session_moves, int moves_made);

@@ -26,6 +26,7 @@ protected:
     SearchResult search(const char* fen, int depth) {
         game_board.setup_fen(fen);
         SearchLimits limits;
+        limits.style = SEARCH_STRONG;
         limits.depth = depth;
         return run_search(game_board, game_stack.history_table, limits, {});
     }
