@@ -1,10 +1,10 @@
-// The strong search: a second search beside the classic one, chosen by the
-// Search option. It runs under the classic root (search/root.cpp), which
-// keeps the iterations, the lines, the time checks and the hooks for both;
-// below the root it has a tree of its own: principal variation search over
-// the sized transposition table, null move, late-move reductions, pruning
-// by static exchange and by the static evaluation (strong_evaluate), and
-// its own move ordering.
+// The strong search: a second search beside the classic one, chosen per
+// search by SearchLimits::style. It runs under the classic root
+// (search/root.cpp), which keeps the iterations, the lines, the time
+// checks and the hooks for both; below the root it has a tree of its own:
+// principal variation search over the sized transposition table, null
+// move, late-move reductions, pruning by static exchange and by the static
+// evaluation (strong_evaluate), and its own move ordering.
 //
 // Scores inside the strong tree count mates by plies from the root: a side
 // mated d plies below the root scores -(MATE_SCORE - d). The root converts
