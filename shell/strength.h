@@ -32,7 +32,7 @@ constexpr int STRENGTH_FLOOR = 600;  // the weakest level
 constexpr int CLASSIC_TOP = 1850;
 // The strong search's measured full strength, rounded down: the top of the
 // range. Raising it stretches the strong rows up to it.
-constexpr int STRENGTH_TOP = 2000;
+constexpr int STRENGTH_TOP = 2100;
 // Levels from here up play the text book's moves; below it a player plays
 // the opening by its own search, as a player who knows no theory does. A
 // .bin book, which is only ever named on purpose, is played at every level.
