@@ -64,5 +64,7 @@ void widen_strong_window(int score, bool first_move, int& alpha, int& beta, int&
         beta = first_move ? std::min(score + widening, INFINITE_SCORE) : INFINITE_SCORE;
     else
         alpha = std::max(score - widening, -INFINITE_SCORE);
-    widening *= 2;
+    // From twice the bound on every widening opens its side fully, so the
+    // doubling stops there instead of overflowing.
+    widening = std::min(widening, INFINITE_SCORE) * 2;
 }

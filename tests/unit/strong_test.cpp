@@ -119,4 +119,20 @@ TEST(StrongClock, AChangedBestMoveOrAFallingScoreBuysTime) {
     }
 }
 
+// The root's window widens the side that failed, doubling each time, and
+// however often it fails ends at the bound without overflowing.
+TEST(StrongWindow, WideningReachesTheBoundAndStaysThere) {
+    for (bool high : {false, true}) {
+        SCOPED_TRACE(high ? "fail high" : "fail low");
+        int alpha = 10, beta = 11, widening = ASPIRATION_WINDOW;
+        widen_strong_window(high ? 11 : 10, true, alpha, beta, widening);
+        EXPECT_EQ(high ? beta : alpha, high ? 11 + ASPIRATION_WINDOW : 10 - ASPIRATION_WINDOW);
+        for (int fails = 0; fails < 64; fails++)
+            widen_strong_window(high ? INFINITE_SCORE : -INFINITE_SCORE, true, alpha, beta, widening);
+        EXPECT_EQ(alpha, high ? 10 : -INFINITE_SCORE);
+        EXPECT_EQ(beta, high ? INFINITE_SCORE : 11);
+        EXPECT_GT(widening, 0);
+    }
+}
+
 }  // namespace
