@@ -1,10 +1,11 @@
 // The strong tree below the root: principal variation search with the
 // sized table (no cutoff at a node of the open window), draws by
 // repetition, the fifty-move rule and bare material, mate-distance
-// pruning, reverse futility, null move, internal reductions, futility and
-// late-move pruning, pruning by exchange, check extensions and late-move
-// reductions; then quiescence over the captures that do not lose by
-// exchange.
+// pruning, reverse futility, null move, internal reductions, singular
+// extension of the table's move, futility and late-move pruning, pruning
+// by exchange, check extensions and late-move reductions; then quiescence
+// over the captures that do not lose by exchange, which keeps its results
+// in the table too.
 #include <algorithm>
 #include <cmath>
 
