@@ -314,3 +314,54 @@ TEST(StrongEval, UnstoppablePassedPawnFollowsTheRuleOfTheSquare) {
             EXPECT_EQ(gain, expected) << fen << " variant " << c.variant_knightmate;
         }
 }
+
+TEST(StrongEval, HemmedPiecesAndPawnStorms) {
+    const StrongWeights& w = STRONG_WEIGHTS;
+    const int shield = 3 * w.shield_near.mg;  // f2, g2 and h2 before the king on g1
+    const TermCase cases[] = {
+        // A king that walked to f1 shuts in the rook on h1; castled, the
+        // rook stands on f1 and is free. On the queen's wing the same.
+        {"4k3/8/8/8/8/8/5PPP/5K1R w - -", 0, TERM_HEMMED, w.trapped_rook.mg},
+        {"4k3/8/8/8/8/8/5PPP/5RK1 w - -", 0, TERM_HEMMED, 0},
+        {"4k3/8/8/8/8/8/PPP5/RK6 w - -", 0, TERM_HEMMED, w.trapped_rook.mg},
+        {"4k3/8/8/8/8/8/5PPP/5K1R w - -", 1, TERM_HEMMED, 0},  // a royal knight shuts in nothing
+        // The bishop on d2 shares the dark squares with c3 and e3, not with d3.
+        {"4k3/8/8/8/8/2PPP3/3B4/4K3 w - -", 0, TERM_HEMMED, 2 * w.bishop_pawns.mg},
+        // Black's h-pawn storms the king by the rank it has reached.
+        {"6k1/8/8/8/8/7p/5PPP/6K1 w - -", 0, TERM_KING_SAFETY, shield + w.pawn_storm[2].mg},
+        {"6k1/8/8/8/7p/8/5PPP/6K1 w - -", 0, TERM_KING_SAFETY, shield + w.pawn_storm[3].mg},
+    };
+    for (const TermCase& c : cases) expect_term_in_both_colours(c);
+    ASSERT_LT(w.pawn_storm[2].mg, w.pawn_storm[5].mg);  // the nearer, the worse
+}
+
+TEST(StrongEval, SpaceGrowsBehindAdvancedPawnsWhilePiecesRemain) {
+    const int start = report_of(START_FEN).middlegame[TERM_SPACE][0];
+    EXPECT_GT(start, 0);
+    // With d4 and e4 the squares behind them count twice.
+    const int advanced = report_of("rnbqkbnr/pppppppp/8/8/3PP3/8/PPP2PPP/RNBQKBNR w KQkq -").middlegame[TERM_SPACE][0];
+    EXPECT_GT(advanced, start);
+    // Space is worth nothing without pieces to use it.
+    EXPECT_EQ(report_of("4k3/pppppppp/8/8/3PP3/8/PPP2PPP/4K3 w - -").middlegame[TERM_SPACE][0], 0);
+}
+
+TEST(StrongEval, DrawishEndingsWithPiecesAreScaledDown) {
+    const struct {
+        const char* fen;
+        int scale;
+    } cases[] = {
+        // Rooks and one more pawn, every pawn on the king's wing.
+        {"3r4/5pk1/6p1/8/5P1P/6P1/6K1/3R4 w - -", SCALE_ONE_WING},
+        {"3r4/p4pk1/6p1/8/5P1P/6P1/P5K1/3R4 w - -", SCALE_LIMIT},  // pawns on both wings
+        {"3r4/6k1/6p1/8/5P1P/6P1/6K1/3R4 w - -", SCALE_LIMIT},     // two pawns more
+        {"8/5pk1/6p1/8/5P1P/6P1/6K1/8 w - -", SCALE_LIMIT},        // a pawn ending
+        {"2qr4/5pk1/6p1/8/5P1P/6P1/6K1/2QR4 w - -", SCALE_LIMIT},  // queens beside the rooks
+        // Bishops of opposite colours, with rooks beside them.
+        {"3r4/5k2/4p3/3pP3/3P4/2B5/6b1/3RK3 w - -", SCALE_OPPOSITE_BISHOPS_AND_PIECES},
+        {"q2r4/5k2/4p3/3pP3/3P4/2B5/6b1/Q2RK3 w - -", SCALE_LIMIT},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(report_of(c.fen).scale, c.scale) << c.fen;
+        EXPECT_EQ(report_of(colour_mirror(c.fen).c_str()).scale, c.scale) << c.fen;
+    }
+}
