@@ -278,7 +278,7 @@ int attack_units_on(const EvalInputs& b, int colour, const AttackMaps& a, const 
 }
 
 // The pawns in front of colour's royal piece, on its file and beside it,
-// its own and the enemy's storming ones, and the danger of the enemy's attack units on it.
+// and the danger of the enemy's attack units on it.
 void add_king_safety(const EvalInputs& b, int colour, const AttackMaps& a, const StrongWeights& w, StrongEvalReport& r) {
     const int royal = b.royal[colour];
     if (royal == 64) return;
@@ -287,12 +287,6 @@ void add_king_safety(const EvalInputs& b, int colour, const AttackMaps& a, const
     for (int file = file_of(royal) - 1; file <= file_of(royal) + 1; file++) {
         if (file < 0 || file > 7) continue;
         const int base = file * 8 + rank;  // the royal piece's rank on this file
-        // The enemy pawn nearest on the file in front, by the rank it has reached.
-        const Bitboard storm = PAWN_SPANS.front[colour][base] & b.pawns[colour ^ 1];
-        if (storm) {
-            const int nearest = colour == 0 ? __builtin_ctzll(storm) : 63 - __builtin_clzll(storm);
-            add(r, TERM_KING_SAFETY, colour, w.pawn_storm[own_rank(colour, nearest)]);
-        }
         const Bitboard shield = PAWN_SPANS.front[colour][base] & b.pawns[colour];
         if (shield == 0) {
             add(r, TERM_KING_SAFETY, colour, w.shield_missing);
@@ -367,43 +361,6 @@ void add_rook_seventh(const EvalInputs& b, int colour, const StrongWeights& w, S
     if (hemmed || (b.pawns[colour ^ 1] & seventh) != 0) add(r, TERM_SEVENTH_RANK, colour, w.rook_seventh, count_of(rooks));
 }
 
-constexpr Bitboard CENTRE_FILES = file_squares(2) | file_squares(3) | file_squares(4) | file_squares(5);
-constexpr Bitboard WHITE_SPACE = CENTRE_FILES & (RANK_2_SQUARES | RANK_2_SQUARES << 1 | RANK_2_SQUARES << 2);
-constexpr Bitboard BLACK_SPACE = CENTRE_FILES & (RANK_7_SQUARES | RANK_7_SQUARES >> 1 | RANK_7_SQUARES >> 2);
-
-// The squares of the c- to f-file on colour's 2nd to 4th rank that no own
-// pawn holds and no enemy pawn attacks, those up to three squares behind an
-// own pawn counted twice: worth more the more pieces are left to use them.
-void add_space(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
-    const Bitboard pawns = b.pawns[colour];
-    const Bitboard safe = (colour == 0 ? WHITE_SPACE : BLACK_SPACE) & ~pawns & ~b.pawn_attacks[colour ^ 1];
-    // A square a file's lowest ranks shift out of lands on the next file's
-    // top ranks, outside colour's space.
-    const Bitboard behind = colour == 0 ? pawns >> 1 | pawns >> 2 | pawns >> 3 : pawns << 1 | pawns << 2 | pawns << 3;
-    const int units = count_of(safe) + count_of(safe & behind);
-    const int men = count_of(b.own[colour] & ~pawns & ~pieces(b, WHITE_KING, colour));
-    r.middlegame[TERM_SPACE][colour] += w.space * units * men / 16;
-}
-
-// Bishops by the own pawns on squares of their colour, and rooks shut in
-// beside their king on the first rank.
-void add_hemmed_pieces(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
-    for (Bitboard left = pieces(b, WHITE_BISHOP, colour); left; left &= left - 1) {
-        const Bitboard squares_alike = (LIGHT_SQUARES >> __builtin_ctzll(left) & 1) ? LIGHT_SQUARES : ~LIGHT_SQUARES;
-        add(r, TERM_HEMMED, colour, w.bishop_pawns, count_of(b.pawns[colour] & squares_alike));
-    }
-    const int king = b.royal[colour];
-    if (b.knightmate || king == 64 || own_rank(colour, king) != 0) return;
-    const int king_file = file_of(king);
-    if (king_file != 1 && king_file != 2 && king_file != 5 && king_file != 6) return;
-    for (Bitboard left = pieces(b, WHITE_ROOK, colour); left; left &= left - 1) {
-        const int s = __builtin_ctzll(left);
-        if (own_rank(colour, s) != 0 || (file_of(s) > king_file) != (king_file >= 5)) continue;
-        if (count_of(straight_targets(s, b.occupied) & ~b.own[colour]) <= TRAPPED_ROOK_REACH)
-            add(r, TERM_HEMMED, colour, w.trapped_rook);
-    }
-}
-
 void add_bishop_pair(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
     const Bitboard bishops = pieces(b, WHITE_BISHOP, colour);
     if ((bishops & LIGHT_SQUARES) && (bishops & ~LIGHT_SQUARES)) add(r, TERM_BISHOP_PAIR, colour, w.bishop_pair);
@@ -416,10 +373,6 @@ int piece_material(const EvalInputs& b, int colour) {
            5 * count_of(pieces(b, WHITE_ROOK, colour)) + 9 * count_of(pieces(b, WHITE_QUEEN, colour));
 }
 constexpr int MINOR_MATERIAL = 3;
-constexpr int FEW_PIECES_MATERIAL = 10;  // an ending: two rooks, or a rook and a minor piece, at most
-
-constexpr Bitboard QUEEN_WING = file_squares(0) | file_squares(1) | file_squares(2) | file_squares(3);
-constexpr Bitboard KING_WING = ~QUEEN_WING;
 
 // How much of the score the side ahead (colour) keeps, out of SCALE_LIMIT.
 int scale_for(const EvalInputs& b, int colour) {
@@ -436,17 +389,10 @@ int scale_for(const EvalInputs& b, int colour) {
         if (own - other <= MINOR_MATERIAL) return SCALE_HARD_TO_WIN;
     }
     const Bitboard white_bishops = pieces(b, WHITE_BISHOP, 0), black_bishops = pieces(b, WHITE_BISHOP, 1);
-    if (count_of(white_bishops) == 1 && count_of(black_bishops) == 1 &&
-        ((white_bishops & LIGHT_SQUARES) != 0) != ((black_bishops & LIGHT_SQUARES) != 0)) {
-        if (material[0] == MINOR_MATERIAL && material[1] == MINOR_MATERIAL) return SCALE_OPPOSITE_BISHOPS;
-        if (own <= FEW_PIECES_MATERIAL && other <= FEW_PIECES_MATERIAL) return SCALE_OPPOSITE_BISHOPS_AND_PIECES;
-    }
-    // Few pieces, even, and at most a pawn more, every pawn on one wing (an
-    // extra pawn in a pawn ending mostly wins).
-    const Bitboard pawns = b.pawns[0] | b.pawns[1];
-    if (own == other && own > 0 && own <= FEW_PIECES_MATERIAL && count_of(b.pawns[colour]) <= count_of(b.pawns[colour ^ 1]) + 1 &&
-        ((pawns & QUEEN_WING) == 0 || (pawns & KING_WING) == 0))
-        return SCALE_ONE_WING;
+    if (material[0] == MINOR_MATERIAL && material[1] == MINOR_MATERIAL &&
+        count_of(white_bishops) == 1 && count_of(black_bishops) == 1 &&
+        ((white_bishops & LIGHT_SQUARES) != 0) != ((black_bishops & LIGHT_SQUARES) != 0))
+        return SCALE_OPPOSITE_BISHOPS;
     return SCALE_LIMIT;
 }
 
@@ -465,8 +411,6 @@ void evaluate_terms(const PieceSets& sets, int side, const StrongWeights& w, Str
         add_threats(b, colour, a, w, r);
         add_outposts(b, colour, a, w, r);
         add_rook_seventh(b, colour, w, r);
-        add_space(b, colour, w, r);
-        add_hemmed_pieces(b, colour, w, r);
     }
     add(r, TERM_TEMPO, side, w.tempo);
 

@@ -33,22 +33,17 @@ enum StrongTerm : uint8_t {
     TERM_THREATS,         // pieces attacked by enemy pawns or lesser pieces, and those left undefended
     TERM_OUTPOSTS,        // minor pieces on squares no enemy pawn can attack
     TERM_SEVENTH_RANK,    // rooks on the enemy's second rank
-    TERM_SPACE,           // safe squares behind the centre pawns
-    TERM_HEMMED,          // bishops among own pawns, rooks shut in by their king
     TERM_TEMPO,           // the side to move's
 };
 constexpr int STRONG_TERMS = TERM_TEMPO + 1;
 constexpr const char* STRONG_TERM_NAMES[STRONG_TERMS] = {
     "material", "placement", "mobility", "pawn structure", "passed pawns",
-    "king safety", "bishop pair", "rook files", "threats", "outposts", "seventh rank",
-    "space", "hemmed pieces", "tempo",
+    "king safety", "bishop pair", "rook files", "threats", "outposts", "seventh rank", "tempo",
 };
 
 constexpr int SCALE_LIMIT = 64;  // a scale that leaves the tapered score whole
 constexpr int SCALE_HARD_TO_WIN = 16;           // no pawns, and a minor piece or less ahead
 constexpr int SCALE_OPPOSITE_BISHOPS = 32;      // one bishop each, on squares of different colours, and pawns
-constexpr int SCALE_OPPOSITE_BISHOPS_AND_PIECES = 48;  // the same with a few other pieces beside them
-constexpr int SCALE_ONE_WING = 48;              // a few pieces, even, a pawn more at most, all pawns on one wing
 
 // The evaluation term by term. middlegame[t][c] is the middlegame part of
 // term t for colour c (0 White, 1 Black), from that colour's view.

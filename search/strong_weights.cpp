@@ -213,9 +213,4 @@ const StrongWeights STRONG_WEIGHTS = {
     // outpost
     {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {15, 8}, {25, 15}, {0, 0}, {0, 0}, {15, 10}},
     {15, 25},  // rook_seventh
-    // pawn_storm, by rank
-    {{0, 0}, {0, 0}, {-15, 0}, {-12, 0}, {-6, 0}, {-2, 0}, {0, 0}, {0, 0}},
-    2,  // space
-    {-2, -4},  // bishop_pawns
-    {-40, -10},  // trapped_rook
 };

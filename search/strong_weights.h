@@ -46,10 +46,6 @@ constexpr int MOBILITY_BASE[ROLES] = {0, 0, 12, 6, 6, 4, 0, 0, 4};
 // The royal piece's attack units above which the danger no longer grows.
 constexpr int KING_DANGER_LIMIT = 56;
 
-// A rook on its first rank beside its king, toward the corner, that
-// reaches at most this many squares is shut in.
-constexpr int TRAPPED_ROOK_REACH = 3;
-
 // The order in which pieces threaten each other: a piece attacked by an
 // enemy piece of a lower class is in danger whether it is defended or not.
 // The commoner, worth a minor piece and a pawn's part, stands between the
@@ -98,12 +94,6 @@ struct StrongWeights {
     Tapered passed_unstoppable;        // a passed pawn the enemy royal piece cannot catch, and no enemy piece but pawns
     Tapered outpost[ROLES];            // a piece an own pawn defends, on the 4th to 6th rank, that no enemy pawn can attack
     Tapered rook_seventh;              // a rook on the 7th rank, with enemy pawns there or the enemy king on the 8th
-    // The nearest enemy pawn in front of the royal piece, on its file or
-    // beside it, by the rank it stands on counted from the royal piece's side.
-    Tapered pawn_storm[8];
-    int space;                         // middlegame: space * safe squares * own pieces / 16
-    Tapered bishop_pawns;              // each own pawn on a square of a bishop's colour
-    Tapered trapped_rook;              // a rook shut in beside its king
 };
 
 // The count of ints in StrongWeights, which holds nothing else.

@@ -259,11 +259,6 @@ void print_source(FILE* f, const StrongWeights& w) {
     std::fprintf(f, "    // outpost\n");
     print_tapered_list(f, w.outpost, ROLES);
     print_tapered(f, w.rook_seventh, "rook_seventh");
-    std::fprintf(f, "    // pawn_storm, by rank\n");
-    print_tapered_list(f, w.pawn_storm, 8);
-    std::fprintf(f, "    %d,  // space\n", w.space);
-    print_tapered(f, w.bishop_pawns, "bishop_pawns");
-    print_tapered(f, w.trapped_rook, "trapped_rook");
     std::fprintf(f, "};\n");
 }
 
