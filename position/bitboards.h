@@ -109,6 +109,18 @@ inline Squares count_by_file(Squares squares) {
     return (squares + (squares >> 4)) & 0x0F0F0F0F0F0F0F0F;
 }
 
+// Marks a hot function that counts squares: it is built twice, for
+// processors with a population count instruction (which the compiler makes
+// of a count written out in shifts and masks) and for those without, and
+// the loader picks the one the processor runs. GCC also inlines every
+// helper it calls into each build, so that they count with the instruction
+// too; clang refuses that beside the two builds.
+#if defined(__clang__)
+#define COUNTING_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define COUNTING_CLONES __attribute__((target_clones("popcnt", "default"), flatten))
+#endif
+
 // ---------------------------------------------------------------------------
 // Per-square sets, from the lists of rays.h.
 
