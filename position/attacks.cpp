@@ -245,6 +245,31 @@ bool Board::compute_attacks_if_legal() {
     return true;
 }
 
+bool Board::compute_attacked_if_legal() {
+    DirectionSets found;
+    find_direction_sets(*this, found);
+    BitboardPair attacked = found.sets[0];
+    for (int i = 1; i < 16; i++) attacked |= found.sets[i];
+    const int mover = side_to_move() ^ 1;
+    const Bitboard kings = found.movers.kings[mover];
+    const int king = kings != 0 ? 63 - __builtin_clzll(kings) : 0;
+    if ((attacked[mover ^ 1] >> king) & 1) return false;
+    point_maps(*this);
+    white_maps.attacked = attacked[0];
+    black_maps.attacked = attacked[1];
+    record_kings(*this, found.movers);
+#ifdef OSTREL_CHECK_STATE
+    std::memset(white_maps.attacks, STALE_COUNT, sizeof white_maps.attacks);
+    std::memset(black_maps.attacks, STALE_COUNT, sizeof black_maps.attacks);
+    std::memset(white_maps.pawns, STALE_COUNT, sizeof white_maps.pawns);
+    std::memset(black_maps.pawns, STALE_COUNT, sizeof black_maps.pawns);
+    std::memset(&white_maps.more, STALE_COUNT, sizeof white_maps.more);
+    std::memset(&black_maps.more, STALE_COUNT, sizeof black_maps.more);
+    check_attacked_sets();
+#endif
+    return true;
+}
+
 namespace {
 
 // The pieces of colour that attack square, from the board: jumps, steps,

@@ -456,6 +456,12 @@ struct Board {
     // those fields with a recount and fill the counts and the pawns with
     // STALE_COUNT, so that one read after this call shows.
     bool compute_attacks_if_legal();
+    // compute_attacks_if_legal for a search whose evaluation reads no
+    // counts: the same answer, and of the maps it writes only attacked and
+    // king, the two fields the generator and the check tests read; more is
+    // left as it was too. Checking builds fill more as well with
+    // STALE_COUNT bytes and compare the rest with a recount.
+    bool compute_attacked_if_legal();
     // Whether any piece of the colour (0 white, 1 black) attacks the
     // square, in the sense of the maps (the count compute_attacks would
     // give is not 0), found from the board and its piece sets alone; the
@@ -488,6 +494,8 @@ struct Board {
     // The same for the fields compute_attacks_if_legal writes; the counts
     // are not compared.
     void check_attack_sets() const;
+    // The same for the fields compute_attacked_if_legal writes.
+    void check_attacked_sets() const;
 
     // The side to move is in check (by the maps of the last compute_attacks).
     bool side_in_check() const { return (xside_maps->attacked >> side_maps->king) & 1; }

@@ -222,14 +222,14 @@ NullMoveUndo make_null_move(Board& board) {
     board.position.ep_square = 0;
     board.ply++;
     board.position.irreversible_ply = uint8_t(board.ply & 0xFF);
-    board.compute_attacks_if_legal();
+    board.compute_attacked_if_legal();
     return undo;
 }
 void unmake_null_move(Board& board, const NullMoveUndo& undo) {
     board.ply--;
     board.position.ep_square = undo.ep_square;
     board.position.irreversible_ply = undo.irreversible_ply;
-    board.compute_attacks_if_legal();
+    board.compute_attacked_if_legal();
 }
 
 constexpr int TRIED_QUIETS_LIMIT = 64;
@@ -301,7 +301,7 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
         const Move move = moves.take_best_move(mark);
         if (board.is_hopeless(hopeless, move)) continue;
         board.make_move(move);
-        if (!board.compute_attacks_if_legal()) {
+        if (!board.compute_attacked_if_legal()) {
             board.unmake_move();
             continue;
         }
@@ -426,7 +426,7 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
         }
         const int history = quiet ? quiet_history(t, d, move, piece) : 0;
         board.make_move(move);
-        if (!board.compute_attacks_if_legal()) {
+        if (!board.compute_attacked_if_legal()) {
             board.unmake_move();
             continue;
         }
@@ -466,11 +466,11 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
             // A search leaves the maps of some position below it: each
             // search again rebuilds them first.
             if (v > alpha && r > 0 && !t.search_unwinding) {
-                board.compute_attacks_if_legal();
+                board.compute_attacked_if_legal();
                 v = -strong_search(t, new_depth, -alpha - 1, -alpha, !cut_node);
             }
             if (v > alpha && v < beta && open_window && !t.search_unwinding) {
-                board.compute_attacks_if_legal();
+                board.compute_attacked_if_legal();
                 v = -strong_search(t, new_depth, -beta, -alpha, false);
             }
         }

@@ -331,19 +331,30 @@ namespace {
 
 // After each make the search's part of the maps must refuse exactly the
 // moves the full maps refuse, and otherwise give their sets, kings and
-// pointers.
+// pointers: all of them from compute_attacks_if_legal, all but more from
+// compute_attacked_if_legal.
 void check_search_maps(const std::string& here, bool& legal) {
-    legal = game_board.compute_attacks_if_legal();
-    const AttackMaps white = game_board.white_maps, black = game_board.black_maps;
-    const AttackMaps* const side = game_board.side_maps;
-    game_board.compute_attacks();
-    ASSERT_EQ(legal, !game_board.mover_in_check()) << here;
-    if (!legal) return;
-    EXPECT_EQ(side, game_board.side_maps) << here;
-    for (const auto& [kept, full] : {std::pair{&white, &game_board.white_maps}, std::pair{&black, &game_board.black_maps}}) {
-        EXPECT_EQ(kept->attacked, full->attacked) << here;
-        EXPECT_EQ(kept->more, full->more) << here;
-        EXPECT_EQ(kept->king, full->king) << here;
+    struct Part {
+        bool (Board::*compute)();
+        bool writes_more;
+    };
+    const Board before = game_board;
+    for (const Part part : {Part{&Board::compute_attacks_if_legal, true}, Part{&Board::compute_attacked_if_legal, false}}) {
+        game_board = before;
+        legal = (game_board.*part.compute)();
+        const AttackMaps white = game_board.white_maps, black = game_board.black_maps;
+        const AttackMaps* const side = game_board.side_maps;
+        game_board.compute_attacks();
+        ASSERT_EQ(legal, !game_board.mover_in_check()) << here;
+        if (!legal) continue;
+        EXPECT_EQ(side, game_board.side_maps) << here;
+        for (const auto& [kept, full] : {std::pair{&white, &game_board.white_maps}, std::pair{&black, &game_board.black_maps}}) {
+            EXPECT_EQ(kept->attacked, full->attacked) << here;
+            if (part.writes_more) {
+                EXPECT_EQ(kept->more, full->more) << here;
+            }
+            EXPECT_EQ(kept->king, full->king) << here;
+        }
     }
 }
 
