@@ -272,6 +272,20 @@ bool Board::compute_attacked_if_legal() {
 
 namespace {
 
+// The slider among sliders that attacks square along ray I, if one does,
+// into attackers, and the ray up to it into lines. A ray without one of
+// the sliders anywhere on it adds nothing, and most rays have none: those
+// are not walked to their blocker.
+template <int I>
+inline void add_ray(int square, Bitboard occupied, Bitboard sliders, Bitboard& attackers, Bitboard& lines) {
+    if ((RAY_SQUARES.of[square][I] & sliders) == 0) return;
+    const Bitboard ray = ray_to_blocker<I>(square, occupied);
+    if (ray & sliders) {
+        attackers |= ray & sliders;
+        lines |= ray;
+    }
+}
+
 // The pieces of colour that attack square, from the board: jumps, steps,
 // pawn captures and the first piece along each ray, with the ray itself.
 // Returns the attackers and adds each ray from square to a slider that
@@ -291,20 +305,14 @@ Bitboard attackers_of(const Board& b, int square, int colour, Bitboard& lines) {
                     : step_from<9, landing_of(1)>(target) | step_from<-7, landing_of(1)>(target);
     Bitboard attackers = (STEP_SQUARES.of[square] & steppers) | (JUMP_SQUARES.of[square] & jumpers) |
                          (pawn_squares & sets.of[WHITE_PAWN][colour]);
-    const auto add_ray = [&](Bitboard ray, Bitboard sliders) {
-        if (ray & sliders) {
-            attackers |= ray & sliders;
-            lines |= ray;
-        }
-    };
-    add_ray(ray_to_blocker<0>(square, occupied), straight);
-    add_ray(ray_to_blocker<2>(square, occupied), straight);
-    add_ray(ray_to_blocker<4>(square, occupied), straight);
-    add_ray(ray_to_blocker<6>(square, occupied), straight);
-    add_ray(ray_to_blocker<1>(square, occupied), diagonal);
-    add_ray(ray_to_blocker<3>(square, occupied), diagonal);
-    add_ray(ray_to_blocker<5>(square, occupied), diagonal);
-    add_ray(ray_to_blocker<7>(square, occupied), diagonal);
+    add_ray<0>(square, occupied, straight, attackers, lines);
+    add_ray<2>(square, occupied, straight, attackers, lines);
+    add_ray<4>(square, occupied, straight, attackers, lines);
+    add_ray<6>(square, occupied, straight, attackers, lines);
+    add_ray<1>(square, occupied, diagonal, attackers, lines);
+    add_ray<3>(square, occupied, diagonal, attackers, lines);
+    add_ray<5>(square, occupied, diagonal, attackers, lines);
+    add_ray<7>(square, occupied, diagonal, attackers, lines);
     return attackers;
 }
 
@@ -334,4 +342,9 @@ bool Board::king_left_attacked() const {
     const int mover = side_to_move() ^ 1;
     const Bitboard kings = piece_sets.of[WHITE_KING][mover];
     return square_attacked_by(side_to_move(), kings != 0 ? 63 - __builtin_clzll(kings) : 0);
+}
+
+bool Board::king_attacked() const {
+    const Bitboard kings = piece_sets.of[WHITE_KING][side_to_move()];
+    return square_attacked_by(side_to_move() ^ 1, kings != 0 ? 63 - __builtin_clzll(kings) : 0);
 }

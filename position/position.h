@@ -471,6 +471,10 @@ struct Board {
     // mover_in_check gives after compute_attacks (with no king-coded piece,
     // a1 is the square looked at), found the same way.
     bool king_left_attacked() const;
+    // The king-coded piece of the side to move is attacked: the answer
+    // side_in_check gives after compute_attacks (with no such piece, a1 is
+    // the square looked at), found the same way.
+    bool king_attacked() const;
     // The moves that the maps of the position already show to leave the
     // king-coded piece of the side to move attacked (HopelessMoves).
     HopelessMoves find_hopeless_moves() const;

@@ -425,22 +425,29 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
             if (quiet && !in_check && !exchange_at_least(board, move, -QUIET_LOSS_MARGIN * depth * depth)) continue;
         }
         const int history = quiet ? quiet_history(t, d, move, piece) : 0;
+        // Futility and late-move pruning of quiet moves that give no check.
+        // Whether such a move is legal and gives check is found from the
+        // board alone, since most are dropped; the maps follow for the rest.
+        bool prunable = false;
+        if (may_prune && quiet && !in_check) {
+            const bool too_late = depth <= LATE_MOVE_DEPTH && quiets_seen + 1 > (3 + depth * depth) / (2 - improving);
+            const bool futile = depth <= FUTILITY_DEPTH && eval + FUTILITY_BASE + FUTILITY_MARGIN * depth <= alpha;
+            prunable = too_late || futile;
+        }
         board.make_move(move);
-        if (!board.compute_attacked_if_legal()) {
+        if (prunable ? board.king_left_attacked() : !board.compute_attacked_if_legal()) {
             board.unmake_move();
             continue;
         }
-        const bool gives_check = board.side_in_check();
         if (quiet) quiets_seen++;
-        // Futility and late-move pruning of quiet moves that give no check.
-        if (may_prune && quiet && !in_check && !gives_check) {
-            const bool too_late = depth <= LATE_MOVE_DEPTH && quiets_seen > (3 + depth * depth) / (2 - improving);
-            const bool futile = depth <= FUTILITY_DEPTH && eval + FUTILITY_BASE + FUTILITY_MARGIN * depth <= alpha;
-            if (too_late || futile) {
+        if (prunable) {
+            if (!board.king_attacked()) {
                 board.unmake_move();
                 continue;
             }
+            board.compute_attacked_if_legal();
         }
+        const bool gives_check = board.side_in_check();
         legal++;
         if (t.table->on) __builtin_prefetch(t.table->bucket_of(board.kept_wide_hash()));
         note_move(t, d, move, piece);

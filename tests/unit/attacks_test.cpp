@@ -293,12 +293,14 @@ void walk_moves(int depth, const std::string& context, Visit visit) {
     game_stack.move_top = base;
 }
 
-// After each make the board-only king test must give the answer of the
+// After each make the board-only king tests must give the answers of the
 // maps.
 void check_king_tests(const std::string& here, bool& legal) {
     const bool fast = game_board.king_left_attacked();
+    const bool check = game_board.king_attacked();
     game_board.compute_attacks();
     ASSERT_EQ(fast, game_board.mover_in_check()) << here;
+    ASSERT_EQ(check, game_board.side_in_check()) << here;
     expect_square_tests_match_maps(here);
     legal = !fast;
 }
