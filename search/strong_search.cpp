@@ -271,7 +271,7 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
     if (bare_material(board)) return 0;
 
     const bool in_check = board.side_in_check();
-    if (d >= MAX_SEARCH_PLY || moves.move_stack_room() < MAX_MOVES_PER_LIST) return in_check ? 0 : strong_evaluate(board);
+    if (d >= MAX_SEARCH_PLY || moves.move_stack_room() < MAX_MOVES_PER_LIST) return in_check ? 0 : cached_evaluate(t.strong, board);
 
     TableHit hit;
     if (!open_window && t.table->on && t.table->probe(board.kept_wide_hash(), hit)) {
@@ -282,7 +282,7 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
     int best = -INFINITE_SCORE;
     int stand_pat = 0;
     if (!in_check) {
-        stand_pat = strong_evaluate(board);
+        stand_pat = cached_evaluate(t.strong, board);
         if (stand_pat >= beta) return stand_pat;
         best = stand_pat;
         if (stand_pat > alpha) alpha = stand_pat;
@@ -368,7 +368,7 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
     const bool in_check = board.side_in_check();
     int eval = NO_EVAL;
     if (!in_check) {
-        eval = strong_evaluate(board);
+        eval = cached_evaluate(t.strong, board);
         node.static_eval = eval;
         // A table score bounds the true score better than the evaluation.
         if (found && std::abs(table_score) < MATE_BOUND && (hit.bound == 0 || (hit.bound > 0) == (table_score > eval)))

@@ -98,6 +98,31 @@ TEST(StrongClock, SharesTheClockAndMostOfTheIncrement) {
     }
 }
 
+// One cache serves a walk of both variants from the same boards: every
+// position, met the first time or again, evaluates as strong_evaluate
+// does, so that Knightmate never reads what chess stored.
+TEST(StrongEvalCache, GivesTheEvaluationOfTheVariantInForce) {
+    const auto kept = std::make_unique<StrongTables>();
+    clear_strong_tables(*kept);
+    const char* const fens[] = {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"};
+    for (int pass = 0; pass < 2; pass++)
+        for (const int variant : {0, 1})
+            for (const char* fen : fens) {
+                SCOPED_TRACE(std::string(fen) + (variant ? " knightmate" : " chess"));
+                reset_engine(fen, variant);
+                game_board.compute_attacks();
+                const int base = game_stack.move_top;
+                generate_moves(game_board, game_stack, 0);
+                EXPECT_EQ(cached_evaluate(*kept, game_board), strong_evaluate(game_board));
+                for (int i = base; i < game_stack.move_top; i++) {
+                    game_board.make_move(game_stack.move_stack[i].move);
+                    EXPECT_EQ(cached_evaluate(*kept, game_board), strong_evaluate(game_board));
+                    game_board.unmake_move();
+                }
+                game_stack.move_top = base;
+            }
+}
+
 TEST(StrongClock, AChangedBestMoveOrAFallingScoreBuysTime) {
     SearchLimits limits;
     limits.budget_ms = 1000;
