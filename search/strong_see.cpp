@@ -125,12 +125,12 @@ int static_exchange(const Board& board, Move move) {
 }
 
 bool exchange_at_least(const Board& board, Move move, int threshold) {
-    // Taking a piece worth at least the mover, with nothing at stake but
-    // the mover, wins at least the difference.
+    // With nothing at stake but the mover, a move wins at least what it
+    // takes (nothing, on an empty square) less the mover: whoever takes
+    // the mover gains no more than its worth from there on.
     const uint8_t* squares = board.position.board;
     const int victim = squares[move_to(move)];
-    if ((move & SPECIAL_FLAG) == 0 && victim != EMPTY &&
-        exchange_value(victim) - exchange_value(squares[move_from(move)]) >= threshold)
+    if ((move & SPECIAL_FLAG) == 0 && exchange_value(victim) - exchange_value(squares[move_from(move)]) >= threshold)
         return true;
     return static_exchange(board, move) >= threshold;
 }
