@@ -135,16 +135,27 @@ void update_counter(int16_t& counter, int bonus) {
 }
 
 // The history a quiet move of piece to to has at ply d: its own and after
-// the moves one and two plies before.
-int quiet_history(const SearchThread& t, int d, Move move, int piece) {
-    const Board& board = t.board;
-    const StrongPly& one = t.strong.stack[d + 1];
-    const StrongPly& two = t.strong.stack[d];
-    int score = t.strong.history[board.side_to_move()][move & PLAIN_INDEX_MASK];
-    if (one.moved_piece != EMPTY) score += t.strong.continuation[one.moved_piece][one.moved_to][piece][move_to(move)];
-    if (two.moved_piece != EMPTY) score += t.strong.continuation[two.moved_piece][two.moved_to][piece][move_to(move)];
-    return score;
-}
+// the moves one and two plies before. The rows are found once for the
+// node, since a node weighs many moves.
+struct QuietHistories {
+    const int16_t* own;        // [from * 64 + to]
+    const int16_t* after_one;  // [piece * 64 + to]; nullptr after a null move
+    const int16_t* after_two;
+    QuietHistories(const SearchThread& t, int d) {
+        const StrongPly& one = t.strong.stack[d + 1];
+        const StrongPly& two = t.strong.stack[d];
+        own = t.strong.history[t.board.side_to_move()];
+        after_one = one.moved_piece != EMPTY ? &t.strong.continuation[one.moved_piece][one.moved_to][0][0] : nullptr;
+        after_two = two.moved_piece != EMPTY ? &t.strong.continuation[two.moved_piece][two.moved_to][0][0] : nullptr;
+    }
+    int of(Move move, int piece) const {
+        int score = own[move & PLAIN_INDEX_MASK];
+        if (after_one) score += after_one[piece * 64 + move_to(move)];
+        if (after_two) score += after_two[piece * 64 + move_to(move)];
+        return score;
+    }
+};
+int quiet_history(const SearchThread& t, int d, Move move, int piece) { return QuietHistories(t, d).of(move, piece); }
 
 void reward_quiet(SearchThread& t, int d, Move move, int piece, int bonus) {
     const Board& board = t.board;
@@ -162,6 +173,7 @@ void order_moves(SearchThread& t, int mark, int d, Move table_move) {
     const StrongPly& node = t.strong.stack[d + 2];
     const StrongPly& one = t.strong.stack[d + 1];
     const Move counter = one.moved_piece != EMPTY ? t.strong.counter_move[one.moved_piece][one.moved_to] : NO_MOVE;
+    const QuietHistories histories(t, d);
     for (int i = mark; i < moves.move_top; i++) {
         MoveEntry& entry = moves.move_stack[i];
         const Move move = entry.move;
@@ -181,7 +193,7 @@ void order_moves(SearchThread& t, int mark, int d, Move table_move) {
         } else if (move == counter) {
             entry.key = COUNTER_MOVE_KEY;
         } else {
-            const int key = QUIET_KEY_CENTRE + quiet_history(t, d, move, piece) / 4;
+            const int key = QUIET_KEY_CENTRE + histories.of(move, piece) / 4;
             entry.key = uint16_t(std::clamp(key, QUIET_KEY_CENTRE - QUIET_KEY_SPREAD, QUIET_KEY_CENTRE + QUIET_KEY_SPREAD));
         }
     }
@@ -297,8 +309,9 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
         keep_winning_captures(board, moves, mark, stand_pat, alpha);
     const HopelessMoves hopeless = board.find_hopeless_moves();
     int legal = 0;
+    MovePicker picker(mark);
     while (moves.move_top > mark) {
-        const Move move = moves.take_best_move(mark);
+        const Move move = picker.next(moves);
         if (board.is_hopeless(hopeless, move)) continue;
         board.make_move(move);
         if (!board.compute_attacked_if_legal()) {
@@ -412,8 +425,9 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
     uint8_t tried_pieces[TRIED_QUIETS_LIMIT];
     int tried_count = 0;
     const bool side_non_pawn = has_pieces(board);
+    MovePicker picker(mark);
     while (moves.move_top > mark) {
-        const Move move = moves.take_best_move(mark);
+        const Move move = picker.next(moves);
         if (board.is_hopeless(hopeless, move)) continue;
         const bool capture = is_capture(board, move);
         const bool quiet = !capture && !is_promotion_move(board, move);
