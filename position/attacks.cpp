@@ -290,8 +290,7 @@ inline void add_ray(int square, Bitboard occupied, Bitboard sliders, Bitboard& a
 // pawn captures and the first piece along each ray, with the ray itself.
 // Returns the attackers and adds each ray from square to a slider that
 // attacks along it (the slider included) to lines.
-Bitboard attackers_of(const Board& b, int square, int colour, Bitboard& lines) {
-    const PieceSets& sets = b.piece_sets;
+Bitboard attackers_among(const PieceSets& sets, int square, int colour, Bitboard& lines) {
     const Bitboard occupied = ~sets.of[EMPTY][0];
     const Bitboard straight = sets.of[WHITE_ROOK][colour] | sets.of[WHITE_QUEEN][colour];
     const Bitboard diagonal = sets.of[WHITE_BISHOP][colour] | sets.of[WHITE_QUEEN][colour];
@@ -314,6 +313,16 @@ Bitboard attackers_of(const Board& b, int square, int colour, Bitboard& lines) {
     add_ray<5>(square, occupied, diagonal, attackers, lines);
     add_ray<7>(square, occupied, diagonal, attackers, lines);
     return attackers;
+}
+Bitboard attackers_of(const Board& b, int square, int colour, Bitboard& lines) {
+    return attackers_among(b.piece_sets, square, colour, lines);
+}
+
+// The square of colour's king-coded piece as the maps record it: the
+// highest of several, a1 with none.
+int royal_square(const PieceSets& sets, int colour) {
+    const Bitboard kings = sets.of[WHITE_KING][colour];
+    return kings != 0 ? 63 - __builtin_clzll(kings) : 0;
 }
 
 }  // namespace
@@ -342,6 +351,39 @@ bool Board::king_left_attacked() const {
     const int mover = side_to_move() ^ 1;
     const Bitboard kings = piece_sets.of[WHITE_KING][mover];
     return square_attacked_by(side_to_move(), kings != 0 ? 63 - __builtin_clzll(kings) : 0);
+}
+
+QuietMoveTest Board::test_quiet_move(Move move) {
+    const int mover = side_to_move();
+    const int from = move_from(move), to = move_to(move);
+    const int piece = position.board[from];
+    if ((move & SPECIAL_FLAG) != 0 || position.board[to] != EMPTY || piece == WHITE_KING || piece == BLACK_KING) {
+        make_move(move);
+        const QuietMoveTest made = {!king_left_attacked(), king_attacked()};
+        unmake_move();
+        return made;
+    }
+    // One piece of the mover steps from one square to an empty one: the
+    // sets change on those two squares only.
+    PieceSets after = piece_sets;
+    const Bitboard moved = Bitboard(1) << from | Bitboard(1) << to;
+    after.of[EMPTY][0] ^= moved;
+    after.of[piece > WHITE_PAWN ? piece - BLACK_OFFSET : piece][mover] ^= moved;
+    Bitboard lines = 0;
+    QuietMoveTest test;
+    test.legal = attackers_among(after, royal_square(after, mover), mover ^ 1, lines) == 0;
+    test.gives_check = attackers_among(after, royal_square(after, mover ^ 1), mover, lines) != 0;
+#ifdef OSTREL_CHECK_STATE
+    check_quiet_move_test(move, test);
+#endif
+    return test;
+}
+
+void Board::check_quiet_move_test(Move move, QuietMoveTest test) {
+    make_move(move);
+    const bool agree = test.legal == !king_left_attacked() && test.gives_check == king_attacked();
+    unmake_move();
+    if (!agree) report_broken_state("the test of a quiet move differs from making it");
 }
 
 bool Board::king_attacked() const {

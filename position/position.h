@@ -284,6 +284,12 @@ struct HopelessMoves {
     uint64_t check_answers; // where another piece must go: every square when not in check
 };
 
+// What a quiet move would do if made (Board::test_quiet_move).
+struct QuietMoveTest {
+    bool legal;        // the mover's king-coded piece is not left attacked
+    bool gives_check;  // the other side's is attacked
+};
+
 // Two sets of squares side by side, 64 bits each (bit s for square s): the
 // attack maps keep White's in lane 0 and Black's in lane 1, so that one
 // instruction steps or fills both (position/bitboards.h).
@@ -475,6 +481,16 @@ struct Board {
     // side_in_check gives after compute_attacks (with no such piece, a1 is
     // the square looked at), found the same way.
     bool king_attacked() const;
+    // The answers king_left_attacked and king_attacked would give after a
+    // move of the side to move. One that is no SPECIAL_FLAG move, goes to
+    // an empty square and is not made by the king-coded piece is tested
+    // without making it; any other is made and taken back. The maps are
+    // neither read nor written. Checking builds make and take back every
+    // move to compare.
+    QuietMoveTest test_quiet_move(Move move);
+    // Checking builds: makes the move, takes it back, and stops the
+    // program unless the answers agree.
+    void check_quiet_move_test(Move move, QuietMoveTest test);
     // The moves that the maps of the position already show to leave the
     // king-coded piece of the side to move attacked (HopelessMoves).
     HopelessMoves find_hopeless_moves() const;

@@ -440,27 +440,27 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
         }
         const int history = quiet ? quiet_history(t, d, move, piece) : 0;
         // Futility and late-move pruning of quiet moves that give no check.
-        // Whether such a move is legal and gives check is found from the
-        // board alone, since most are dropped; the maps follow for the rest.
+        // Whether such a move is legal and gives check is found without its
+        // maps, mostly without making it, since most are dropped; the one
+        // that gives check is made and searched like the others.
         bool prunable = false;
         if (may_prune && quiet && !in_check) {
             const bool too_late = depth <= LATE_MOVE_DEPTH && quiets_seen + 1 > (3 + depth * depth) / (2 - improving);
             const bool futile = depth <= FUTILITY_DEPTH && eval + FUTILITY_BASE + FUTILITY_MARGIN * depth <= alpha;
             prunable = too_late || futile;
         }
+        if (prunable) {
+            const QuietMoveTest test = board.test_quiet_move(move);
+            if (!test.legal) continue;
+            quiets_seen++;
+            if (!test.gives_check) continue;
+        }
         board.make_move(move);
-        if (prunable ? board.king_left_attacked() : !board.compute_attacked_if_legal()) {
+        if (!board.compute_attacked_if_legal()) {
             board.unmake_move();
             continue;
         }
-        if (quiet) quiets_seen++;
-        if (prunable) {
-            if (!board.king_attacked()) {
-                board.unmake_move();
-                continue;
-            }
-            board.compute_attacked_if_legal();
-        }
+        if (quiet && !prunable) quiets_seen++;
         const bool gives_check = board.side_in_check();
         legal++;
         if (t.table->on) __builtin_prefetch(t.table->bucket_of(board.kept_wide_hash()));

@@ -362,6 +362,35 @@ void check_search_maps(const std::string& here, bool& legal) {
 
 }  // namespace
 
+namespace {
+
+// test_quiet_move answers for every move, with or without making it, as
+// the board-only tests do after making it.
+void check_quiet_move_tests(const std::string& here, bool& legal) {
+    const int base = game_stack.move_top;
+    game_board.compute_attacks();
+    generate_moves(game_board, game_stack, 0);
+    for (int i = base; i < game_stack.move_top; i++) {
+        const Move move = game_stack.move_stack[i].move;
+        const QuietMoveTest test = game_board.test_quiet_move(move);
+        game_board.make_move(move);
+        EXPECT_EQ(test.legal, !game_board.king_left_attacked()) << here << " " << helpers::name_of(move);
+        EXPECT_EQ(test.gives_check, game_board.king_attacked()) << here << " " << helpers::name_of(move);
+        game_board.unmake_move();
+    }
+    game_stack.move_top = base;
+    legal = !game_board.king_left_attacked();
+}
+
+}  // namespace
+
+TEST(AttackMaps, QuietMoveTestsAgreeWithMakingTheMove) {
+    for (const auto& [fen, variant] : WALKED_POSITIONS) {
+        reset_engine(fen, variant);
+        walk_moves(1, std::string(fen) + (variant ? " knightmate" : ""), check_quiet_move_tests);
+    }
+}
+
 TEST(AttackMaps, SearchPartAgreesWithTheFullMaps) {
     for (const auto& [fen, variant] : WALKED_POSITIONS) {
         reset_engine(fen, variant);
