@@ -2,9 +2,9 @@
 // Search option. It runs under the classic root (search/root.cpp), which
 // keeps the iterations, the lines, the time checks and the hooks for both;
 // below the root it has a tree of its own: principal variation search over
-// the sized transposition table, null move, late-move reductions, pruning
-// by static exchange and by the static evaluation (strong_evaluate), and
-// its own move ordering.
+// the sized transposition table, null move, singular extensions,
+// late-move reductions, pruning by static exchange and by the static
+// evaluation (strong_evaluate), and its own move ordering.
 //
 // Scores inside the strong tree count mates by plies from the root: a side
 // mated d plies below the root scores -(MATE_SCORE - d). The root converts

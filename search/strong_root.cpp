@@ -50,7 +50,10 @@ void start_strong_search(SearchThread& thread) {
     StrongTables& tables = thread.strong;
     for (auto& side : tables.history)
         for (int16_t& counter : side) counter = int16_t(counter >> HISTORY_AGE_SHIFT);
-    for (StrongPly& record : tables.stack) record = {NO_EVAL_SCORE, EMPTY, 0, NO_MOVE, {NO_MOVE, NO_MOVE}};
+    for (auto& piece : tables.capture_history)
+        for (auto& square : piece)
+            for (int16_t& counter : square) counter = int16_t(counter >> HISTORY_AGE_SHIFT);
+    for (StrongPly& record : tables.stack) record = {NO_EVAL_SCORE, EMPTY, 0, NO_MOVE, {NO_MOVE, NO_MOVE}, NO_MOVE};
     tables.stack[2].static_eval = thread.board.side_in_check() ? NO_EVAL_SCORE : strong_evaluate(thread.board);
     tables.last_best = NO_MOVE;
     tables.last_score = 0;

@@ -1,10 +1,11 @@
 // The strong tree below the root: principal variation search with the
 // sized table (no cutoff at a node of the open window), draws by
 // repetition, the fifty-move rule and bare material, mate-distance
-// pruning, reverse futility, null move, internal reductions, futility and
-// late-move pruning, pruning by exchange, check extensions and late-move
-// reductions; then quiescence over the captures that do not lose by
-// exchange.
+// pruning, reverse futility, null move, internal reductions, singular
+// extension of the table's move, futility and late-move pruning, pruning
+// by exchange, check extensions and late-move reductions; then quiescence
+// over the captures that do not lose by exchange, which keeps its results
+// in the table too.
 #include <algorithm>
 #include <cmath>
 
@@ -45,16 +46,36 @@ constexpr int INTERNAL_REDUCTION_DEPTH = 4;
 constexpr int DELTA_MARGIN = 200;
 // Check extensions stop this far below the root.
 constexpr int EXTENSION_PLY_LIMIT = ALPHA_BETA_PLY_LIMIT / 2;
+// Singular extension: at a depth of at least this, a table move that is a
+// lower bound from a search at most SINGULAR_DEPTH_LAG plies shallower is
+// tested against the other moves, searched half as deep in a null window
+// SINGULAR_MARGIN centipawns per ply below its score. When none reaches
+// it, the table move is extended; when that window lies at or above beta,
+// the other moves cut off as well and the node fails high at once.
+constexpr int SINGULAR_DEPTH = 6;
+constexpr int SINGULAR_DEPTH_LAG = 3;
+constexpr int SINGULAR_MARGIN = 2;
+
+// The table's depths: a node of depth plies stores depth +
+// TABLE_DEPTH_OFFSET, so that quiescence (depth 0) stores a depth the
+// table keeps (0 marks an empty entry) and a search of one ply still
+// reads only what searched at least as deep.
+constexpr int TABLE_DEPTH_OFFSET = 1;
+int table_depth(int depth) { return std::clamp(depth, 0, UINT8_MAX - TABLE_DEPTH_OFFSET) + TABLE_DEPTH_OFFSET; }
 
 // Ordering keys, highest first.
 constexpr uint16_t TABLE_MOVE_KEY = 65000;
-constexpr uint16_t GOOD_CAPTURE_KEY = 50000;  // plus the victim's worth less the mover's rank
+constexpr uint16_t GOOD_CAPTURE_KEY = 50000;  // plus 8 times the victim's worth and a share of the capture history
+constexpr int GOOD_CAPTURE_VICTIM_SCALE = 8;
+constexpr int GOOD_CAPTURE_HISTORY_SHARE = 32;  // +-512 at the history's bound
 constexpr uint16_t QUEEN_PROMOTION_KEY = 49000;
 constexpr uint16_t KILLER_KEYS[2] = {40000, 39000};
 constexpr uint16_t COUNTER_MOVE_KEY = 38000;
 constexpr int QUIET_KEY_CENTRE = 19000;  // plus a quarter of the histories
 constexpr int QUIET_KEY_SPREAD = 18000;
-constexpr uint16_t BAD_CAPTURE_KEY = 500;  // plus the victim's worth
+constexpr uint16_t BAD_CAPTURE_KEY = 500;  // plus half the victim's worth and a share of the capture history
+constexpr int BAD_CAPTURE_HISTORY_SHARE = 128;
+constexpr int BAD_CAPTURE_TOP = QUIET_KEY_CENTRE - QUIET_KEY_SPREAD - 1;  // below every quiet move
 
 // Worth of a victim for ordering and delta pruning, by piece kind.
 constexpr int VICTIM_VALUE[PIECE_KINDS] = {0, 0, 950, 500, 330, 320, 100};
@@ -63,6 +84,11 @@ constexpr int kind_of(int piece) { return piece > WHITE_PAWN ? piece - BLACK_OFF
 int victim_value(const Board& board, Move move) {
     const int victim = board.position.board[move_to(move)];
     return victim == EMPTY ? VICTIM_VALUE[WHITE_PAWN] : VICTIM_VALUE[kind_of(victim)];
+}
+// The kind a capture takes (a pawn, en passant).
+int victim_kind(const Board& board, Move move) {
+    const int victim = board.position.board[move_to(move)];
+    return victim == EMPTY ? WHITE_PAWN : kind_of(victim);
 }
 
 // Late-move reductions by depth and move number: 0.8 + ln(depth) * ln(moves) / 2.3.
@@ -166,6 +192,10 @@ void reward_quiet(SearchThread& t, int d, Move move, int piece, int bonus) {
     if (two.moved_piece != EMPTY) update_counter(t.strong.continuation[two.moved_piece][two.moved_to][piece][move_to(move)], bonus);
 }
 
+int16_t& capture_counter(SearchThread& t, int piece, Move move, int victim) {
+    return t.strong.capture_history[piece][move_to(move)][victim];
+}
+
 // Rewrites the keys of the entries [mark, move_top) in the strong order.
 void order_moves(SearchThread& t, int mark, int d, Move table_move) {
     const Board& board = t.board;
@@ -182,8 +212,10 @@ void order_moves(SearchThread& t, int mark, int d, Move table_move) {
             entry.key = TABLE_MOVE_KEY;
         } else if (is_capture(board, move)) {
             const int victim = victim_value(board, move);
-            entry.key = exchange_at_least(board, move, 0) ? uint16_t(GOOD_CAPTURE_KEY + victim - kind_of(piece))
-                                                   : uint16_t(BAD_CAPTURE_KEY + victim);
+            const int history = capture_counter(t, piece, move, victim_kind(board, move));
+            entry.key = exchange_at_least(board, move, 0)
+                            ? uint16_t(GOOD_CAPTURE_KEY + GOOD_CAPTURE_VICTIM_SCALE * victim + history / GOOD_CAPTURE_HISTORY_SHARE)
+                            : uint16_t(std::min(BAD_CAPTURE_KEY + victim / 2 + history / BAD_CAPTURE_HISTORY_SHARE, BAD_CAPTURE_TOP));
         } else if (is_promotion_move(board, move)) {
             entry.key = move_promotion(move) == 0 ? QUEEN_PROMOTION_KEY : 0;
         } else if (move == node.killers[0]) {
@@ -207,20 +239,43 @@ void note_move(SearchThread& t, int d, Move move, int piece) {
     node.moved_to = uint8_t(move_to(move));
 }
 
-// A quiet move cut off at ply d: it becomes a killer and the counter
-// move, and gains history; the quiet moves tried before it lose.
-void reward_cutoff(SearchThread& t, int d, int depth, Move move, const Move* tried, const uint8_t* tried_pieces, int count) {
+constexpr int TRIED_MOVES_LIMIT = 64;
+
+// The moves a node has searched without a cutoff, quiet moves and
+// captures apart, with what the histories need of them.
+struct TriedMoves {
+    Move quiets[TRIED_MOVES_LIMIT];
+    uint8_t quiet_pieces[TRIED_MOVES_LIMIT];
+    int quiet_count = 0;
+    Move captures[TRIED_MOVES_LIMIT];
+    uint8_t capture_pieces[TRIED_MOVES_LIMIT];
+    uint8_t capture_victims[TRIED_MOVES_LIMIT];
+    int capture_count = 0;
+};
+
+// Move cut off at ply d. A quiet move becomes a killer and the counter
+// move, and gains history, and the quiet moves tried before it lose; a
+// capture gains capture history. Either way the captures tried before it
+// lose.
+void reward_cutoff(SearchThread& t, int d, int depth, Move move, bool quiet, const TriedMoves& tried) {
     const Board& board = t.board;
-    StrongPly& node = t.strong.stack[d + 2];
-    if (node.killers[0] != move) {
-        node.killers[1] = node.killers[0];
-        node.killers[0] = move;
-    }
-    const StrongPly& one = t.strong.stack[d + 1];
-    if (one.moved_piece != EMPTY) t.strong.counter_move[one.moved_piece][one.moved_to] = move;
     const int bonus = std::min(32 * depth * depth, 1600);
-    reward_quiet(t, d, move, board.position.board[move_from(move)], bonus);
-    for (int i = 0; i < count; i++) reward_quiet(t, d, tried[i], tried_pieces[i], -bonus);
+    const int piece = board.position.board[move_from(move)];
+    if (quiet) {
+        StrongPly& node = t.strong.stack[d + 2];
+        if (node.killers[0] != move) {
+            node.killers[1] = node.killers[0];
+            node.killers[0] = move;
+        }
+        const StrongPly& one = t.strong.stack[d + 1];
+        if (one.moved_piece != EMPTY) t.strong.counter_move[one.moved_piece][one.moved_to] = move;
+        reward_quiet(t, d, move, piece, bonus);
+        for (int i = 0; i < tried.quiet_count; i++) reward_quiet(t, d, tried.quiets[i], tried.quiet_pieces[i], -bonus);
+    } else if (is_capture(board, move)) {
+        update_counter(capture_counter(t, piece, move, victim_kind(board, move)), bonus);
+    }
+    for (int i = 0; i < tried.capture_count; i++)
+        update_counter(capture_counter(t, tried.capture_pieces[i], tried.captures[i], tried.capture_victims[i]), -bonus);
 }
 
 // The null move: the side to move passes. It is no capture, but no
@@ -244,13 +299,12 @@ void unmake_null_move(Board& board, const NullMoveUndo& undo) {
     board.compute_attacked_if_legal();
 }
 
-constexpr int TRIED_QUIETS_LIMIT = 64;
-
 
 // Quiescence's list among the entries [mark, move_top): the captures that
 // lose nothing by exchange and can bring the score near alpha, and the
-// promotions to a queen, keyed by victim and then by the cheaper mover.
-void keep_winning_captures(const Board& board, MoveStack& moves, int mark, int stand_pat, int alpha) {
+// promotions to a queen, keyed by victim and then by the cheaper mover;
+// the table's move among them first.
+void keep_winning_captures(const Board& board, MoveStack& moves, int mark, int stand_pat, int alpha, Move table_move) {
     for (int i = mark; i < moves.move_top;) {
         MoveEntry& entry = moves.move_stack[i];
         const Move move = entry.move;
@@ -262,8 +316,10 @@ void keep_winning_captures(const Board& board, MoveStack& moves, int mark, int s
             entry = moves.move_stack[--moves.move_top];
             continue;
         }
-        entry.key = uint16_t(GOOD_CAPTURE_KEY + (promotion ? VICTIM_VALUE[WHITE_QUEEN] : victim_value(board, move)) -
-                             kind_of(board.position.board[move_from(move)]));
+        entry.key = move == table_move
+                        ? TABLE_MOVE_KEY
+                        : uint16_t(GOOD_CAPTURE_KEY + (promotion ? VICTIM_VALUE[WHITE_QUEEN] : victim_value(board, move)) -
+                                   kind_of(board.position.board[move_from(move)]));
         i++;
     }
 }
@@ -285,17 +341,24 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
     const bool in_check = board.side_in_check();
     if (d >= MAX_SEARCH_PLY || moves.move_stack_room() < MAX_MOVES_PER_LIST) return in_check ? 0 : cached_evaluate(t.strong, board);
 
+    const uint64_t key = board.kept_wide_hash();
     TableHit hit;
-    if (!open_window && t.table->on && t.table->probe(board.kept_wide_hash(), hit)) {
+    Move table_move = NO_MOVE;
+    if (t.table->on && t.table->probe(key, hit)) {
+        table_move = hit.move;
         const int s = from_table(hit.score, d);
-        if (hit.bound == 0 || (hit.bound > 0 && s >= beta) || (hit.bound < 0 && s <= alpha)) return s;
+        if (!open_window && (hit.bound == 0 || (hit.bound > 0 && s >= beta) || (hit.bound < 0 && s <= alpha))) return s;
     }
 
+    const int a0 = alpha;
     int best = -INFINITE_SCORE;
     int stand_pat = 0;
     if (!in_check) {
         stand_pat = cached_evaluate(t.strong, board);
-        if (stand_pat >= beta) return stand_pat;
+        if (stand_pat >= beta) {
+            if (t.table->on) t.table->store(key, table_move, to_table(stand_pat, d), table_depth(0), 1);
+            return stand_pat;
+        }
         best = stand_pat;
         if (stand_pat > alpha) alpha = stand_pat;
         if (t.first_iteration && t.nodes >= FIRST_ITERATION_NODES) return best;
@@ -304,11 +367,12 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
     const int mark = moves.move_top;
     generate_moves(board, moves, in_check ? 0 : CAPTURE_KEY);
     if (in_check)
-        order_moves(t, mark, std::min(d, STRONG_PLY_LIMIT - 1), NO_MOVE);
+        order_moves(t, mark, std::min(d, STRONG_PLY_LIMIT - 1), table_move);
     else
-        keep_winning_captures(board, moves, mark, stand_pat, alpha);
+        keep_winning_captures(board, moves, mark, stand_pat, alpha, table_move);
     const HopelessMoves hopeless = board.find_hopeless_moves();
     int legal = 0;
+    Move best_move = NO_MOVE;
     MovePicker picker(mark);
     while (moves.move_top > mark) {
         const Move move = picker.next(moves);
@@ -329,6 +393,7 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
             best = v;
             if (v > alpha) {
                 alpha = v;
+                best_move = move;
                 if (open_window && keeps_line) t.take_line(d, move);
                 if (v >= beta) {
                     moves.move_top = mark;
@@ -337,7 +402,9 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
             }
         }
     }
-    if (in_check && legal == 0) return -(MATE_SCORE - d);
+    if (in_check && legal == 0) best = -(MATE_SCORE - d);
+    const int bound = best >= beta ? 1 : best > a0 ? 0 : -1;
+    if (t.table->on) t.table->store(key, best_move != NO_MOVE ? best_move : table_move, to_table(best, d), table_depth(0), bound);
     return best;
 }
 
@@ -372,12 +439,13 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
     if (found) {
         table_move = hit.move;
         table_score = from_table(hit.score, d);
-        if (!open_window && hit.depth >= depth &&
-            (hit.bound == 0 || (hit.bound > 0 && table_score >= beta) || (hit.bound < 0 && table_score <= alpha)))
-            return table_score;
     }
-
     StrongPly& node = t.strong.stack[d + 2];
+    const Move excluded = node.excluded;
+    if (found && !open_window && excluded == NO_MOVE && hit.depth >= table_depth(depth) &&
+        (hit.bound == 0 || (hit.bound > 0 && table_score >= beta) || (hit.bound < 0 && table_score <= alpha)))
+        return table_score;
+
     const bool in_check = board.side_in_check();
     int eval = NO_EVAL;
     if (!in_check) {
@@ -393,7 +461,7 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
     const bool improving = !in_check && (two_back == NO_EVAL || node.static_eval > two_back);
     t.strong.stack[d + 4].killers[0] = t.strong.stack[d + 4].killers[1] = NO_MOVE;
 
-    if (!open_window && !in_check) {
+    if (!open_window && !in_check && excluded == NO_MOVE) {
         // Reverse futility: far enough above beta to fail high anyway.
         if (depth <= REVERSE_FUTILITY_DEPTH && eval - REVERSE_FUTILITY_MARGIN * (depth - improving) >= beta &&
             beta > -MATE_BOUND && eval < MATE_BOUND)
@@ -413,6 +481,25 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
     }
     if (depth >= INTERNAL_REDUCTION_DEPTH && table_move == NO_MOVE && (open_window || cut_node)) depth--;
 
+    // The singular test of the table's move; the search leaves the maps of
+    // some position below, which are rebuilt.
+    int table_move_extension = 0;
+    if (depth >= SINGULAR_DEPTH && excluded == NO_MOVE && table_move != NO_MOVE && hit.bound >= 0 &&
+        hit.depth >= table_depth(depth - SINGULAR_DEPTH_LAG) && std::abs(table_score) < MATE_BOUND && d < EXTENSION_PLY_LIMIT) {
+        const int singular_beta = table_score - SINGULAR_MARGIN * depth;
+        node.excluded = table_move;
+        const int v = strong_search(t, (depth - 1) / 2, singular_beta - 1, singular_beta, cut_node);
+        node.excluded = NO_MOVE;
+        if (t.search_unwinding) return 0;
+        board.compute_attacked_if_legal();
+        if (v < singular_beta)
+            table_move_extension = 1;
+        else if (singular_beta >= beta)
+            return singular_beta;
+        else if (table_score >= beta && !open_window)
+            table_move_extension = -1;
+    }
+
     const int mark = moves.move_top;
     generate_moves(board, moves, 0);
     order_moves(t, mark, d, table_move);
@@ -421,14 +508,12 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
     int best = -INFINITE_SCORE;
     Move best_move = NO_MOVE;
     int legal = 0, quiets_seen = 0;
-    Move tried[TRIED_QUIETS_LIMIT];
-    uint8_t tried_pieces[TRIED_QUIETS_LIMIT];
-    int tried_count = 0;
+    TriedMoves tried;
     const bool side_non_pawn = has_pieces(board);
     MovePicker picker(mark);
     while (moves.move_top > mark) {
         const Move move = picker.next(moves);
-        if (board.is_hopeless(hopeless, move)) continue;
+        if (move == excluded || board.is_hopeless(hopeless, move)) continue;
         const bool capture = is_capture(board, move);
         const bool quiet = !capture && !is_promotion_move(board, move);
         const int piece = board.position.board[move_from(move)];
@@ -455,6 +540,7 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
             quiets_seen++;
             if (!test.gives_check) continue;
         }
+        const int victim = capture ? victim_kind(board, move) : EMPTY;
         board.make_move(move);
         if (!board.compute_attacked_if_legal()) {
             board.unmake_move();
@@ -466,7 +552,8 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
         if (t.table->on) __builtin_prefetch(t.table->bucket_of(board.kept_wide_hash()));
         note_move(t, d, move, piece);
 
-        const int extension = gives_check && d < EXTENSION_PLY_LIMIT ? 1 : 0;
+        const int check_extension = gives_check && d < EXTENSION_PLY_LIMIT ? 1 : 0;
+        const int extension = std::min(1, (move == table_move ? table_move_extension : 0) + check_extension);
         const int new_depth = depth - 1 + extension;
         int v;
         if (legal == 1) {
@@ -508,19 +595,25 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
                 if (open_window) t.take_line(d, move);
                 if (v >= beta) {
                     moves.move_top = mark;
-                    if (quiet) reward_cutoff(t, d, depth, move, tried, tried_pieces, tried_count);
+                    reward_cutoff(t, d, depth, move, quiet, tried);
                     break;
                 }
             }
         }
-        if (quiet && tried_count < TRIED_QUIETS_LIMIT) {
-            tried[tried_count] = move;
-            tried_pieces[tried_count++] = uint8_t(piece);
+        if (quiet && tried.quiet_count < TRIED_MOVES_LIMIT) {
+            tried.quiets[tried.quiet_count] = move;
+            tried.quiet_pieces[tried.quiet_count++] = uint8_t(piece);
+        } else if (capture && tried.capture_count < TRIED_MOVES_LIMIT) {
+            tried.captures[tried.capture_count] = move;
+            tried.capture_pieces[tried.capture_count] = uint8_t(piece);
+            tried.capture_victims[tried.capture_count++] = uint8_t(victim);
         }
     }
-    // Nothing is pruned before a first legal move has been searched.
-    if (legal == 0) return in_check ? -(MATE_SCORE - d) : 0;
+    // Nothing is pruned before a first legal move has been searched; a
+    // node that leaves out its only move fails low.
+    if (legal == 0) return excluded != NO_MOVE ? alpha : in_check ? -(MATE_SCORE - d) : 0;
     const int bound = best >= beta ? 1 : best > a0 ? 0 : -1;
-    if (t.table->on) t.table->store(key, bound == -1 ? table_move : best_move, to_table(best, d), depth, bound);
+    if (t.table->on && excluded == NO_MOVE)
+        t.table->store(key, bound == -1 ? table_move : best_move, to_table(best, d), table_depth(depth), bound);
     return best;
 }

@@ -39,6 +39,7 @@ struct StrongPly {
     uint8_t moved_to;      // its destination
     Move move;             // the move made from this node, NO_MOVE for a null move
     Move killers[2];       // quiet moves that cut off at this ply, newest first
+    Move excluded;         // the move a search of this node leaves out (the singular test), else NO_MOVE
 };
 
 struct StrongTables {
@@ -50,6 +51,9 @@ struct StrongTables {
     // continuation[p1][t1][p2][t2]: how good the quiet move of p2 to t2 has
     // been after the move of p1 to t1, one or two plies before.
     int16_t continuation[PIECE_CODES][64][PIECE_CODES][64];
+    // capture_history[piece][to][victim kind]: how often the capture of
+    // that victim by piece on to has cut off.
+    int16_t capture_history[PIECE_CODES][64][PIECE_KINDS];
     // stack[d + 2]: ply d below the root; the two entries before the root
     // stand for moves that were not made.
     StrongPly stack[STRONG_PLY_LIMIT + 4];

@@ -3,6 +3,7 @@
 // chooses the strong search and puts the classic one back.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <memory>
 
 #include "search/sized_table.h"
@@ -76,6 +77,68 @@ TEST_F(StrongSearch, KnowsDrawsByMaterialAndRepetition) {
     // and the root stands again.
     const SearchResult perpetual = search("6k1/6p1/8/7Q/8/8/qr4PP/7K w - -", 8);
     EXPECT_EQ(perpetual.score, 0);
+}
+
+TEST_F(StrongSearch, AWarmTableKeepsScoresAndLines) {
+    // Each position is searched on an empty table and then again on the
+    // entries the first search left, quiescence's among them: the second
+    // search must come to the same score, with a line of legal moves.
+    struct Case {
+        const char* fen;
+        int depth;
+        int score;
+        const char* move;  // the only legal move, or nullptr
+    };
+    const Case cases[] = {
+        // Black mates in 3; mates in the table count from their node.
+        {"r1b1kb1r/pppp1ppp/5q2/4n3/3KP3/2N3PN/PPP4P/R1BQ1B1R b kq -", 6, MATE_SCORE - 2, nullptr},
+        // White checks for ever.
+        {"6k1/6p1/8/7Q/8/8/qr4PP/7K w - -", 8, 0, nullptr},
+        // Ng1 is the only move; the search without it finds no mate.
+        {"6k1/8/8/8/8/7N/6PP/r6K w - -", 10, INT_MIN, "Ng1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fen);
+        clear_sized_table();
+        clear_strong_tables(main_search_thread().strong);
+        const SearchResult cold = search(c.fen, c.depth);
+        const SearchResult warm = search(c.fen, c.depth);
+        for (const SearchResult& result : {cold, warm}) {
+            if (c.score != INT_MIN) {
+                EXPECT_EQ(result.score, c.score);
+            }
+            EXPECT_FALSE(is_mate_score(result.score) && result.score < 0);
+            if (c.move != nullptr) {
+                EXPECT_EQ(result.move, named(c.move));
+            }
+            ASSERT_GT(result.pv.length, 0);
+            for (int i = 0; i < result.pv.length; i++) {
+                ASSERT_TRUE(is_legal_move(game_board, game_stack, result.pv.moves[i])) << i;
+                game_board.make_move(result.pv.moves[i]);
+            }
+            game_board.setup_fen(c.fen);
+        }
+    }
+}
+
+TEST_F(StrongSearch, QuiescenceKeepsMatesCountedFromTheirNode) {
+    // Black is mated. Found 3 plies below the root, the mate scores
+    // -(MATE_SCORE - 3); read back from the table 5 plies below another
+    // root, it scores -(MATE_SCORE - 5).
+    SearchThread& thread = main_search_thread();
+    thread.board.setup_fen("7k/6Q1/6K1/8/8/8/8/8 b - -");
+    thread.board.compute_attacks();
+    thread.nodes = 0;
+    struct Case {
+        int plies_below_root;
+        int alpha, beta;
+    };
+    const Case cases[] = {{3, -INFINITE_SCORE, INFINITE_SCORE}, {5, 0, 1}, {1, -1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plies_below_root);
+        thread.root_ply = thread.board.ply - c.plies_below_root;
+        EXPECT_EQ(strong_quiescence(thread, c.alpha, c.beta), -(MATE_SCORE - c.plies_below_root));
+    }
 }
 
 TEST(StrongClock, SharesTheClockAndMostOfTheIncrement) {
