@@ -121,28 +121,58 @@ inline Bitboard reach(int square, Bitboard occupied) {
     if constexpr (ROLE == ROLE_COMMONER) return STEP_SQUARES.of[square];
 }
 
-// The mobility of colour's pieces of ROLE on the given squares; returns
-// their attack count on the enemy royal piece's zone.
+// The squares each colour attacks, gathered while mobility is counted, and
+// its attack on the enemy royal piece's zone.
+struct AttackMaps {
+    Bitboard by_role[2][ROLES];  // by the pieces of each role, pawns and the royal piece among them
+    Bitboard all[2];             // by any piece
+    Bitboard twice[2];           // by two pieces at least (or one pawn from either side)
+    int zone_units[2];           // king_attack units of the colour's pieces on the enemy zone
+};
+
+// The attacks of colour's pawns and royal piece, which have no mobility.
+void start_attacks(const EvalInputs& b, int colour, AttackMaps& a) {
+    const Bitboard pawns = b.pawns[colour];
+    const Bitboard left = colour == 0 ? step_from<-7, landing_of(1)>(pawns) : step_from<-9, landing_of(-1)>(pawns);
+    const Bitboard right = colour == 0 ? step_from<9, landing_of(1)>(pawns) : step_from<7, landing_of(-1)>(pawns);
+    const int k = b.royal[colour];
+    const Role royal_role = b.knightmate ? ROLE_ROYAL_KNIGHT : ROLE_KING;
+    const Bitboard royal = k == 64 ? 0 : b.knightmate ? JUMP_SQUARES.of[k] : STEP_SQUARES.of[k];
+    for (int role = 0; role < ROLES; role++) a.by_role[colour][role] = 0;
+    a.by_role[colour][ROLE_PAWN] = left | right;
+    a.by_role[colour][royal_role] = royal;
+    a.all[colour] = left | right | royal;
+    a.twice[colour] = (left & right) | ((left | right) & royal);
+    a.zone_units[colour] = 0;
+}
+
+// The mobility of colour's pieces of ROLE on the given squares, and their
+// attacks.
 template <Role ROLE>
-int add_mobility(const EvalInputs& b, int colour, Bitboard squares, const StrongWeights& w, StrongEvalReport& r) {
+void add_mobility(const EvalInputs& b, int colour, Bitboard squares, const StrongWeights& w, StrongEvalReport& r,
+                  AttackMaps& a) {
     const Bitboard area = ~b.own[colour] & ~b.pawn_attacks[colour ^ 1];
     const Bitboard enemy_zone = b.zone[colour ^ 1];
     int reached_squares = 0, zone_squares = 0, count = 0;
+    Bitboard attacked = 0;
     for (; squares; squares &= squares - 1) {
         const Bitboard reached = reach<ROLE>(__builtin_ctzll(squares), b.occupied);
         reached_squares += count_of(reached & area);
         const Bitboard on_zone = reached & enemy_zone;  // mostly none: pieces far from the royal piece
         if (on_zone) zone_squares += count_of(on_zone);
+        a.twice[colour] |= a.all[colour] & reached;
+        a.all[colour] |= reached;
+        attacked |= reached;
         count++;
     }
+    a.by_role[colour][ROLE] = attacked;
     add(r, TERM_MOBILITY, colour, w.mobility[ROLE], reached_squares - count * MOBILITY_BASE[ROLE]);
-    return w.king_attack[ROLE] * zone_squares;
+    a.zone_units[colour] += w.king_attack[ROLE] * zone_squares;
 }
 
 // Material and placement of colour's pieces, their part of the phase, and
-// the mobility of those that move; returns their attack count on the
-// enemy royal piece's zone.
-int add_pieces(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r, int& phase) {
+// the mobility and attacks of those that move.
+void add_pieces(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r, int& phase, AttackMaps& a) {
     const int mirror = colour == 0 ? 0 : 7;
     for (int kind = WHITE_KING; kind <= WHITE_PAWN; kind++) {
         const Role role = role_of(kind, b.knightmate);
@@ -158,15 +188,34 @@ int add_pieces(const EvalInputs& b, int colour, const StrongWeights& w, StrongEv
             r.endgame[TERM_PLACEMENT][colour] += eg[s];
         }
     }
+    start_attacks(b, colour, a);
     const Bitboard knights = pieces(b, WHITE_KNIGHT, colour);
-    return add_mobility<ROLE_QUEEN>(b, colour, pieces(b, WHITE_QUEEN, colour), w, r) +
-           add_mobility<ROLE_ROOK>(b, colour, pieces(b, WHITE_ROOK, colour), w, r) +
-           add_mobility<ROLE_BISHOP>(b, colour, pieces(b, WHITE_BISHOP, colour), w, r) +
-           (b.knightmate ? add_mobility<ROLE_COMMONER>(b, colour, knights, w, r)
-                         : add_mobility<ROLE_KNIGHT>(b, colour, knights, w, r));
+    add_mobility<ROLE_QUEEN>(b, colour, pieces(b, WHITE_QUEEN, colour), w, r, a);
+    add_mobility<ROLE_ROOK>(b, colour, pieces(b, WHITE_ROOK, colour), w, r, a);
+    add_mobility<ROLE_BISHOP>(b, colour, pieces(b, WHITE_BISHOP, colour), w, r, a);
+    if (b.knightmate)
+        add_mobility<ROLE_COMMONER>(b, colour, knights, w, r, a);
+    else
+        add_mobility<ROLE_KNIGHT>(b, colour, knights, w, r, a);
 }
 
-void add_pawn_structure(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
+// Whether colour's passed pawn on square s, the enemy having only pawns
+// beside its royal piece, runs to its last rank before that piece can
+// catch it: the rule of the square, a move granted to the side to move.
+bool outruns_royal(const EvalInputs& b, int colour, int s, int side) {
+    const int enemy_royal = b.royal[colour ^ 1];
+    if (b.knightmate || enemy_royal == 64) return false;  // a royal knight does not walk the square
+    if ((b.own[colour ^ 1] & ~b.pawns[colour ^ 1] & ~pieces(b, WHITE_KING, colour ^ 1)) != 0) return false;
+    if ((PAWN_SPANS.front[colour][s] & b.own[colour]) != 0) return false;  // its own pieces stand in the way
+    const int rank = own_rank(colour, s);
+    const int steps = rank == 1 ? 5 : 7 - rank;  // from its first square it steps two at once
+    const int last_square = file_of(s) * 8 + (colour == 0 ? 7 : 0);
+    const int chase = distance(enemy_royal, last_square) - (side == colour ? 0 : 1);
+    return chase > steps;
+}
+
+void add_pawn_structure(const EvalInputs& b, int colour, int side, const AttackMaps& a, const StrongWeights& w,
+                        StrongEvalReport& r) {
     const Bitboard own = b.pawns[colour], enemy = b.pawns[colour ^ 1];
     const int enemy_royal = b.royal[colour ^ 1], own_royal = b.royal[colour];
     for (Bitboard left = own; left; left &= left - 1) {
@@ -187,6 +236,11 @@ void add_pawn_structure(const EvalInputs& b, int colour, const StrongWeights& w,
         // The royal pieces' race to the pawn counts more the further it has run.
         if (enemy_royal < 64) add(r, TERM_PASSED_PAWNS, colour, w.passed_enemy_king, distance(enemy_royal, stop) * (rank - 1));
         if (own_royal < 64) add(r, TERM_PASSED_PAWNS, colour, w.passed_own_king, distance(own_royal, stop) * (rank - 1));
+        const Bitboard path = PAWN_SPANS.front[colour][s];
+        if ((path & b.occupied) == 0) add(r, TERM_PASSED_PAWNS, colour, w.passed_free, rank - 1);
+        if ((path & a.all[colour ^ 1]) == 0) add(r, TERM_PASSED_PAWNS, colour, w.passed_safe, rank - 1);
+        if (a.by_role[colour][ROLE_PAWN] >> s & 1) add(r, TERM_PASSED_PAWNS, colour, w.passed_supported);
+        if (outruns_royal(b, colour, s, side)) add(r, TERM_PASSED_PAWNS, colour, w.passed_unstoppable);
     }
 }
 
@@ -198,9 +252,34 @@ void add_rook_files(const EvalInputs& b, int colour, const StrongWeights& w, Str
     }
 }
 
+// The attack units of the enemy on colour's royal piece: pieces reaching
+// its zone, safe checks, and zone squares that only the royal piece holds.
+int attack_units_on(const EvalInputs& b, int colour, const AttackMaps& a, const StrongWeights& w) {
+    const int enemy = colour ^ 1;
+    const int k = b.royal[colour];
+    int units = a.zone_units[enemy];
+    const Bitboard* by = a.by_role[colour];
+    const Bitboard held = by[ROLE_PAWN] | by[ROLE_QUEEN] | by[ROLE_ROOK] | by[ROLE_BISHOP] | by[ROLE_KNIGHT] |
+                          by[ROLE_COMMONER];  // by every defender but the royal piece
+    units += w.weak_zone_square * count_of(b.zone[colour] & a.all[enemy] & ~held);
+    const Bitboard safe = ~b.own[enemy] & ~a.all[colour];
+    const Bitboard* from = a.by_role[enemy];
+    if (from[ROLE_QUEEN] | from[ROLE_ROOK] | from[ROLE_BISHOP]) {
+        const Bitboard straight = straight_targets(k, b.occupied), diagonal = diagonal_targets(k, b.occupied);
+        if ((straight | diagonal) & from[ROLE_QUEEN] & safe) units += w.safe_check[ROLE_QUEEN];
+        if (straight & from[ROLE_ROOK] & safe) units += w.safe_check[ROLE_ROOK];
+        if (diagonal & from[ROLE_BISHOP] & safe) units += w.safe_check[ROLE_BISHOP];
+    }
+    if (JUMP_SQUARES.of[k] & from[ROLE_KNIGHT] & safe) units += w.safe_check[ROLE_KNIGHT];
+    if (STEP_SQUARES.of[k] & from[ROLE_COMMONER] & safe) units += w.safe_check[ROLE_COMMONER];
+    // Without its queen the attack seldom breaks through.
+    if (pieces(b, WHITE_QUEEN, enemy) == 0) units /= 2;
+    return units;
+}
+
 // The pawns in front of colour's royal piece, on its file and beside it,
-// and the danger of the enemy's attack count on its zone.
-void add_king_safety(const EvalInputs& b, int colour, int attack_count, const StrongWeights& w, StrongEvalReport& r) {
+// and the danger of the enemy's attack units on it.
+void add_king_safety(const EvalInputs& b, int colour, const AttackMaps& a, const StrongWeights& w, StrongEvalReport& r) {
     const int royal = b.royal[colour];
     if (royal == 64) return;
     const int forward = colour == 0 ? 1 : -1;
@@ -219,14 +298,67 @@ void add_king_safety(const EvalInputs& b, int colour, int attack_count, const St
         else if (far >= 0 && far < 8 && (shield >> (file * 8 + far) & 1))
             add(r, TERM_KING_SAFETY, colour, w.shield_far);
     }
-    const int danger = attack_count < KING_DANGER_LIMIT ? attack_count : KING_DANGER_LIMIT;
+    const int units = attack_units_on(b, colour, a, w);
+    const int danger = units < KING_DANGER_LIMIT ? units : KING_DANGER_LIMIT;
     r.middlegame[TERM_KING_SAFETY][colour] -= w.king_danger * danger * danger / 64;
 }
 
-// colour's pieces that enemy pawns attack, pawns and the royal piece left out.
-void add_pawn_threats(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
-    const Bitboard pieces_attacked = b.own[colour] & ~b.pawns[colour] & ~pieces(b, WHITE_KING, colour) & b.pawn_attacks[colour ^ 1];
+// The pieces that threaten greater ones as THREAT_CLASS orders them (the
+// pawns have a weight of their own).
+constexpr Role THREATENING_ROLES[] = {ROLE_ROOK, ROLE_BISHOP, ROLE_KNIGHT, ROLE_COMMONER};
+
+// colour's pieces that enemy pawns attack, pieces attacked by enemy pieces
+// of a lower class, and pieces and pawns attacked and not defended; the
+// royal piece is left out.
+void add_threats(const EvalInputs& b, int colour, const AttackMaps& a, const StrongWeights& w, StrongEvalReport& r) {
+    const int enemy = colour ^ 1;
+    const Bitboard targets = b.own[colour] & ~b.pawns[colour] & ~pieces(b, WHITE_KING, colour);
+    const Bitboard pieces_attacked = targets & b.pawn_attacks[enemy];
     if (pieces_attacked) add(r, TERM_THREATS, colour, w.pawn_threat, count_of(pieces_attacked));
+    const Bitboard loose = ~a.all[colour] & a.all[enemy];
+    const Bitboard hanging = targets & loose;
+    if (hanging) add(r, TERM_THREATS, colour, w.hanging, count_of(hanging));
+    const Bitboard pawns_hanging = b.pawns[colour] & loose;
+    if (pawns_hanging) add(r, TERM_THREATS, colour, w.pawn_hanging, count_of(pawns_hanging));
+    if ((targets & a.all[enemy]) == 0) return;
+    for (int kind = WHITE_QUEEN; kind <= WHITE_KNIGHT; kind++) {
+        const Role role = role_of(kind, b.knightmate);
+        const Bitboard attacked = pieces(b, kind, colour) & a.all[enemy];
+        if (attacked == 0) continue;
+        Bitboard lesser = 0;
+        for (const Role by : THREATENING_ROLES)
+            if (THREAT_CLASS[by] < THREAT_CLASS[role]) lesser |= a.by_role[enemy][by];
+        if (attacked & lesser) add(r, TERM_THREATS, colour, w.threat_by_lesser[role], count_of(attacked & lesser));
+    }
+}
+
+constexpr int MINOR_KINDS[] = {WHITE_BISHOP, WHITE_KNIGHT};
+
+// Knights (commoners in Knightmate) and bishops on the 4th to 6th rank
+// that an own pawn defends and no enemy pawn can ever attack.
+void add_outposts(const EvalInputs& b, int colour, const AttackMaps& a, const StrongWeights& w, StrongEvalReport& r) {
+    const Bitboard defended = a.by_role[colour][ROLE_PAWN];
+    for (const int kind : MINOR_KINDS) {
+        const Role role = role_of(kind, b.knightmate);
+        for (Bitboard left = pieces(b, kind, colour) & defended; left; left &= left - 1) {
+            const int s = __builtin_ctzll(left);
+            const int rank = own_rank(colour, s);
+            if (rank < 3 || rank > 5) continue;
+            const Bitboard attack_span = PAWN_SPANS.passed[colour][s] & ~PAWN_SPANS.front[colour][s];
+            if ((attack_span & b.pawns[colour ^ 1]) == 0) add(r, TERM_OUTPOSTS, colour, w.outpost[role]);
+        }
+    }
+}
+
+// Rooks on the 7th rank where enemy pawns stand or that hem in the enemy
+// king on its 8th.
+void add_rook_seventh(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
+    const Bitboard seventh = colour == 0 ? RANK_7_SQUARES : RANK_2_SQUARES;
+    const Bitboard rooks = pieces(b, WHITE_ROOK, colour) & seventh;
+    if (rooks == 0) return;
+    const Bitboard eighth = colour == 0 ? RANK_8_SQUARES : RANK_1_SQUARES;
+    const bool hemmed = !b.knightmate && (pieces(b, WHITE_KING, colour ^ 1) & eighth) != 0;
+    if (hemmed || (b.pawns[colour ^ 1] & seventh) != 0) add(r, TERM_SEVENTH_RANK, colour, w.rook_seventh, count_of(rooks));
 }
 
 void add_bishop_pair(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r) {
@@ -271,15 +403,17 @@ void evaluate_terms(const PieceSets& sets, int side, const StrongWeights& w, Str
     r = StrongEvalReport{};
     const EvalInputs b = inputs_of(sets, knightmate != 0);
     int phase = 0;
-    int attacks_on[2];
-    attacks_on[1] = add_pieces(b, 0, w, r, phase);
-    attacks_on[0] = add_pieces(b, 1, w, r, phase);
+    AttackMaps a;
+    add_pieces(b, 0, w, r, phase, a);
+    add_pieces(b, 1, w, r, phase, a);
     for (int colour = 0; colour < 2; colour++) {
-        add_pawn_structure(b, colour, w, r);
+        add_pawn_structure(b, colour, side, a, w, r);
         add_rook_files(b, colour, w, r);
-        add_king_safety(b, colour, attacks_on[colour], w, r);
+        add_king_safety(b, colour, a, w, r);
         add_bishop_pair(b, colour, w, r);
-        add_pawn_threats(b, colour, w, r);
+        add_threats(b, colour, a, w, r);
+        add_outposts(b, colour, a, w, r);
+        add_rook_seventh(b, colour, w, r);
     }
     add(r, TERM_TEMPO, side, w.tempo);
 

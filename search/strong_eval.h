@@ -14,8 +14,8 @@
 // king). strong_evaluate returns total from the side to move's view.
 //
 // The evaluation reads the board's piece sets and the side to move and
-// nothing else: no attack maps, no tables kept between calls, no
-// allocation.
+// nothing else: the attacks it weighs it finds itself, and it keeps no
+// tables between calls and allocates nothing.
 #pragma once
 
 #include "position/bitboards.h"
@@ -27,16 +27,18 @@ enum StrongTerm : uint8_t {
     TERM_MOBILITY,        // squares reached that neither own pieces nor enemy pawns hold
     TERM_PAWN_STRUCTURE,  // isolated, doubled and backward pawns
     TERM_PASSED_PAWNS,    // by rank, and the royal pieces' distance to them
-    TERM_KING_SAFETY,     // pieces reaching the royal piece's zone, and the pawns in front of it
+    TERM_KING_SAFETY,     // pieces reaching the royal piece's zone, safe checks, and the pawns in front of it
     TERM_BISHOP_PAIR,
     TERM_ROOK_FILES,      // rooks on open and half-open files
-    TERM_THREATS,         // pieces attacked by enemy pawns
+    TERM_THREATS,         // pieces attacked by enemy pawns or lesser pieces, and those left undefended
+    TERM_OUTPOSTS,        // minor pieces on squares no enemy pawn can attack
+    TERM_SEVENTH_RANK,    // rooks on the enemy's second rank
     TERM_TEMPO,           // the side to move's
 };
 constexpr int STRONG_TERMS = TERM_TEMPO + 1;
 constexpr const char* STRONG_TERM_NAMES[STRONG_TERMS] = {
     "material", "placement", "mobility", "pawn structure", "passed pawns",
-    "king safety", "bishop pair", "rook files", "threats", "tempo",
+    "king safety", "bishop pair", "rook files", "threats", "outposts", "seventh rank", "tempo",
 };
 
 constexpr int SCALE_LIMIT = 64;  // a scale that leaves the tapered score whole

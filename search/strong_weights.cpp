@@ -199,4 +199,18 @@ const StrongWeights STRONG_WEIGHTS = {
     {-15, 0},  // shield_missing
     {-40, -30},  // pawn_threat
     {15, 5},  // tempo
+    // safe_check
+    {0, 0, 8, 7, 4, 6, 0, 0, 6},
+    2,  // weak_zone_square
+    // threat_by_lesser
+    {{0, 0}, {0, 0}, {-50, -40}, {-40, -30}, {0, 0}, {0, 0}, {0, 0}, {0, 0}, {-20, -20}},
+    {-25, -20},  // hanging
+    {-5, -12},  // pawn_hanging
+    {2, 6},  // passed_free
+    {1, 5},  // passed_safe
+    {5, 10},  // passed_supported
+    {0, 350},  // passed_unstoppable
+    // outpost
+    {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {15, 8}, {25, 15}, {0, 0}, {0, 0}, {15, 10}},
+    {15, 25},  // rook_seventh
 };

@@ -43,8 +43,14 @@ constexpr int PHASE_LIMIT = 24;
 // counted from: fewer cost, more gain.
 constexpr int MOBILITY_BASE[ROLES] = {0, 0, 12, 6, 6, 4, 0, 0, 4};
 
-// The king zone's attack count above which the danger no longer grows.
-constexpr int KING_DANGER_LIMIT = 48;
+// The royal piece's attack units above which the danger no longer grows.
+constexpr int KING_DANGER_LIMIT = 56;
+
+// The order in which pieces threaten each other: a piece attacked by an
+// enemy piece of a lower class is in danger whether it is defended or not.
+// The commoner, worth a minor piece and a pawn's part, stands between the
+// minor pieces and the rook; the royal pieces threaten nothing this way.
+constexpr int THREAT_CLASS[ROLES] = {0, 0, 4, 3, 1, 1, 0, 0, 2};
 
 struct StrongWeights {
     Tapered value[ROLES];              // material; the royal pieces 0
@@ -64,13 +70,30 @@ struct StrongWeights {
     Tapered bishop_pair;
     Tapered rook_open_file;            // no pawn on the rook's file
     Tapered rook_half_open_file;       // enemy pawns only
-    int king_attack[ROLES];            // attack count for each square of the enemy king zone a piece reaches
-    int king_danger;                   // middlegame penalty: king_danger * count^2 / 64
+    int king_attack[ROLES];            // attack units for each square of the enemy king zone a piece reaches
+    int king_danger;                   // middlegame penalty: king_danger * units^2 / 64
     Tapered shield_near;               // an own pawn one rank in front of the royal piece, on its file or beside
     Tapered shield_far;                // two ranks in front
     Tapered shield_missing;            // a file at or beside the royal piece without own pawns in front
     Tapered pawn_threat;               // a piece other than a pawn or the royal one that an enemy pawn attacks
     Tapered tempo;                     // the side to move
+    // More attack units on the royal piece: a role's safe check (a square
+    // from which a piece of that role would attack the royal piece, which
+    // one does reach, and which no defending piece holds), and each square
+    // of the zone the enemy attacks that only the royal piece defends.
+    int safe_check[ROLES];
+    int weak_zone_square;
+    Tapered threat_by_lesser[ROLES];   // a piece of this role attacked by an enemy piece of a lower class
+    Tapered hanging;                   // a piece other than a pawn or the royal one, attacked and not defended
+    Tapered pawn_hanging;              // a pawn attacked and not defended
+    // A passed pawn times its rank less 1: nothing on the squares in front
+    // of it, no enemy attack on them.
+    Tapered passed_free;
+    Tapered passed_safe;
+    Tapered passed_supported;          // a passed pawn that an own pawn defends
+    Tapered passed_unstoppable;        // a passed pawn the enemy royal piece cannot catch, and no enemy piece but pawns
+    Tapered outpost[ROLES];            // a piece an own pawn defends, on the 4th to 6th rank, that no enemy pawn can attack
+    Tapered rook_seventh;              // a rook on the 7th rank, with enemy pawns there or the enemy king on the 8th
 };
 
 // The count of ints in StrongWeights, which holds nothing else.

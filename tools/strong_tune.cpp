@@ -245,6 +245,20 @@ void print_source(FILE* f, const StrongWeights& w) {
     print_tapered(f, w.shield_missing, "shield_missing");
     print_tapered(f, w.pawn_threat, "pawn_threat");
     print_tapered(f, w.tempo, "tempo");
+    std::fprintf(f, "    // safe_check\n    {");
+    for (int role = 0; role < ROLES; role++) std::fprintf(f, "%d%s", w.safe_check[role], role + 1 < ROLES ? ", " : "");
+    std::fprintf(f, "},\n    %d,  // weak_zone_square\n", w.weak_zone_square);
+    std::fprintf(f, "    // threat_by_lesser\n");
+    print_tapered_list(f, w.threat_by_lesser, ROLES);
+    print_tapered(f, w.hanging, "hanging");
+    print_tapered(f, w.pawn_hanging, "pawn_hanging");
+    print_tapered(f, w.passed_free, "passed_free");
+    print_tapered(f, w.passed_safe, "passed_safe");
+    print_tapered(f, w.passed_supported, "passed_supported");
+    print_tapered(f, w.passed_unstoppable, "passed_unstoppable");
+    std::fprintf(f, "    // outpost\n");
+    print_tapered_list(f, w.outpost, ROLES);
+    print_tapered(f, w.rook_seventh, "rook_seventh");
     std::fprintf(f, "};\n");
 }
 

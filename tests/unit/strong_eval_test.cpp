@@ -215,3 +215,102 @@ TEST(StrongEval, RookFilesOpenAndHalfOpen) {
     const StrongEvalReport r = report_of("4k3/3p3p/8/8/8/8/7P/R2RK2R w - -");
     EXPECT_EQ(r.middlegame[TERM_ROOK_FILES][0], STRONG_WEIGHTS.rook_open_file.mg + STRONG_WEIGHTS.rook_half_open_file.mg);
 }
+
+namespace {
+
+// A term of one colour in a position, and the same term of the other
+// colour in its colour mirror, which must agree.
+struct TermCase {
+    const char* fen;
+    int variant_knightmate;
+    int term;
+    int expected_mg;
+};
+
+void expect_term_in_both_colours(const TermCase& c) {
+    const StrongEvalReport white = report_of(c.fen, c.variant_knightmate);
+    EXPECT_EQ(white.middlegame[c.term][0], c.expected_mg) << STRONG_TERM_NAMES[c.term] << " " << c.fen;
+    const std::string mirror = colour_mirror(c.fen);
+    const StrongEvalReport black = report_of(mirror.c_str(), c.variant_knightmate);
+    EXPECT_EQ(black.middlegame[c.term][1], c.expected_mg) << STRONG_TERM_NAMES[c.term] << " " << mirror;
+}
+
+}  // namespace
+
+TEST(StrongEval, ThreatsByLesserPiecesAndLoosePieces) {
+    const StrongWeights& w = STRONG_WEIGHTS;
+    const TermCase cases[] = {
+        // The king holds the rook on e2, which Black's knight on d4 attacks.
+        {"4k3/8/8/8/3n4/8/4R3/4K3 w - -", 0, TERM_THREATS, w.threat_by_lesser[ROLE_ROOK].mg},
+        // A queen attacking a defended rook threatens nothing.
+        {"4k3/4q3/8/8/8/8/4R3/4K3 w - -", 0, TERM_THREATS, 0},
+        // The rook on e2 attacks the queen on e7, which the king defends.
+        {"4k3/4q3/8/8/8/8/4R3/4K3 b - -", 0, TERM_THREATS, 0},
+        // The knight on c3 stands undefended in the line of the rook on c8;
+        // the pawn on b2 defends it.
+        {"2r1k3/8/8/8/8/2N5/8/4K3 w - -", 0, TERM_THREATS, w.hanging.mg},
+        {"2r1k3/8/8/8/8/2N5/1P6/4K3 w - -", 0, TERM_THREATS, 0},
+        // The bishop on e5 attacks the pawn on b2, which nothing defends.
+        {"4k3/8/8/4b3/8/8/1P6/4K3 w - -", 0, TERM_THREATS, w.pawn_hanging.mg},
+        // In Knightmate the N-coded piece is the commoner, which outranks a
+        // bishop: b4 attacks the commoner on d2 though the royal knight on
+        // b1 defends it.
+        {"4k3/8/8/8/1b6/8/3N4/1K6 w - -", 1, TERM_THREATS, w.threat_by_lesser[ROLE_COMMONER].mg},
+        // The same board in chess: a bishop attacking a defended knight.
+        {"4k3/8/8/8/1b6/8/3N4/2K5 w - -", 0, TERM_THREATS, 0},
+    };
+    for (const TermCase& c : cases) expect_term_in_both_colours(c);
+}
+
+TEST(StrongEval, OutpostsAndRooksOnTheSeventh) {
+    const StrongWeights& w = STRONG_WEIGHTS;
+    const TermCase cases[] = {
+        // The knight on d5 is held by e4; no black pawn on the c- or e-file
+        // ahead of it can ever attack it, until one stands on c7.
+        {"4k3/8/8/3N4/4P3/8/8/4K3 w - -", 0, TERM_OUTPOSTS, w.outpost[ROLE_KNIGHT].mg},
+        {"4k3/2p5/8/3N4/4P3/8/8/4K3 w - -", 0, TERM_OUTPOSTS, 0},
+        {"4k3/8/8/3B4/4P3/8/8/4K3 w - -", 0, TERM_OUTPOSTS, w.outpost[ROLE_BISHOP].mg},
+        {"4k3/8/8/3N4/8/8/8/4K3 w - -", 0, TERM_OUTPOSTS, 0},              // not defended
+        {"4k3/8/8/8/8/3N4/4P3/4K3 w - -", 0, TERM_OUTPOSTS, 0},            // the 3rd rank is home ground
+        {"4k3/8/8/3N4/4P3/8/8/4K3 w - -", 1, TERM_OUTPOSTS, w.outpost[ROLE_COMMONER].mg},
+        // A rook on the 7th counts with enemy pawns there or the enemy king
+        // on the 8th, a royal knight being no king to hem in.
+        {"4k3/R6p/8/8/8/8/8/4K3 w - -", 0, TERM_SEVENTH_RANK, w.rook_seventh.mg},
+        {"4k3/R7/8/8/8/8/8/4K3 w - -", 0, TERM_SEVENTH_RANK, w.rook_seventh.mg},
+        {"8/R7/4k3/8/8/8/8/4K3 w - -", 0, TERM_SEVENTH_RANK, 0},
+        {"4k3/R7/8/8/8/8/8/4K3 w - -", 1, TERM_SEVENTH_RANK, 0},
+        {"4k3/7p/8/8/8/8/8/R3K3 w - -", 0, TERM_SEVENTH_RANK, 0},
+    };
+    for (const TermCase& c : cases) expect_term_in_both_colours(c);
+}
+
+TEST(StrongEval, UnstoppablePassedPawnFollowsTheRuleOfTheSquare) {
+    StrongWeights without = STRONG_WEIGHTS;
+    without.passed_unstoppable = {0, 0};
+    const int bonus = STRONG_WEIGHTS.passed_unstoppable.eg;
+    ASSERT_GT(bonus, 0);
+    const struct {
+        const char* fen;
+        bool unstoppable;
+        int variant_knightmate = 0;  // where a royal knight does not walk the square
+    } cases[] = {
+        {"8/6k1/8/8/1P6/8/8/K7 w - -", true},    // g7 is five steps from b8, the pawn four
+        {"8/6k1/8/8/1P6/8/8/K7 b - -", false},   // Black to move steps into the square
+        {"8/7k/8/8/8/8/1P6/K7 w - -", true},     // from b2 the pawn steps two at once
+        {"8/6k1/8/8/8/8/1P6/K7 w - -", false},
+        {"8/6k1/1K6/8/1P6/8/8/8 w - -", false},  // its own king stands in its way
+        {"7n/6k1/8/8/1P6/8/8/K7 w - -", false},  // a knight may stop it
+        {"8/6k1/8/8/1P6/8/8/K7 w - -", false, 1},
+    };
+    for (const auto& c : cases)
+        for (const std::string& fen : {std::string(c.fen), colour_mirror(c.fen)}) {
+            reset_engine(fen.c_str(), c.variant_knightmate);
+            const int side = game_board.side_to_move();
+            const int gain = evaluate_piece_sets(game_board.piece_sets, side, STRONG_WEIGHTS) -
+                             evaluate_piece_sets(game_board.piece_sets, side, without);
+            // From the side to move's view: the pawn's side gains.
+            const int pawn_side = fen == c.fen ? 0 : 1;
+            const int expected = !c.unstoppable ? 0 : side == pawn_side ? bonus : -bonus;
+            EXPECT_EQ(gain, expected) << fen << " variant " << c.variant_knightmate;
+        }
+}
