@@ -130,6 +130,30 @@ struct MoveStack {
     }
 };
 
+// Takes the entries [first, move_top) of a list one by one in the order of
+// take_best_move. Most lists end after a move or two (a cutoff), so the
+// first ones are picked; a list that goes on is then sorted once, which
+// leaves the rest in the same order, and taken from the top.
+struct MovePicker {
+    static constexpr int PICKS_BEFORE_SORT = 2;
+    int first;
+    int picked = 0;
+
+    explicit MovePicker(int first_entry) : first(first_entry) {}
+    // The next entry; the list must not be empty.
+    Move next(MoveStack& moves) {
+        if (picked < PICKS_BEFORE_SORT) {
+            picked++;
+            return moves.take_best_move(first);
+        }
+        if (picked == PICKS_BEFORE_SORT) {
+            moves.sort_moves(first, moves.move_top);
+            picked++;
+        }
+        return moves.move_stack[--moves.move_top].move;
+    }
+};
+
 // ---------------------------------------------------------------------------
 // Generator. Pushes the pseudo-legal moves of the board's side to move on
 // the stack; the maps of compute_attacks must describe the position (it

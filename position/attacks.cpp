@@ -245,14 +245,52 @@ bool Board::compute_attacks_if_legal() {
     return true;
 }
 
+bool Board::compute_attacked_if_legal() {
+    DirectionSets found;
+    find_direction_sets(*this, found);
+    BitboardPair attacked = found.sets[0];
+    for (int i = 1; i < 16; i++) attacked |= found.sets[i];
+    const int mover = side_to_move() ^ 1;
+    const Bitboard kings = found.movers.kings[mover];
+    const int king = kings != 0 ? 63 - __builtin_clzll(kings) : 0;
+    if ((attacked[mover ^ 1] >> king) & 1) return false;
+    point_maps(*this);
+    white_maps.attacked = attacked[0];
+    black_maps.attacked = attacked[1];
+    record_kings(*this, found.movers);
+#ifdef OSTREL_CHECK_STATE
+    std::memset(white_maps.attacks, STALE_COUNT, sizeof white_maps.attacks);
+    std::memset(black_maps.attacks, STALE_COUNT, sizeof black_maps.attacks);
+    std::memset(white_maps.pawns, STALE_COUNT, sizeof white_maps.pawns);
+    std::memset(black_maps.pawns, STALE_COUNT, sizeof black_maps.pawns);
+    std::memset(&white_maps.more, STALE_COUNT, sizeof white_maps.more);
+    std::memset(&black_maps.more, STALE_COUNT, sizeof black_maps.more);
+    check_attacked_sets();
+#endif
+    return true;
+}
+
 namespace {
+
+// The slider among sliders that attacks square along ray I, if one does,
+// into attackers, and the ray up to it into lines. A ray without one of
+// the sliders anywhere on it adds nothing, and most rays have none: those
+// are not walked to their blocker.
+template <int I>
+inline void add_ray(int square, Bitboard occupied, Bitboard sliders, Bitboard& attackers, Bitboard& lines) {
+    if ((RAY_SQUARES.of[square][I] & sliders) == 0) return;
+    const Bitboard ray = ray_to_blocker<I>(square, occupied);
+    if (ray & sliders) {
+        attackers |= ray & sliders;
+        lines |= ray;
+    }
+}
 
 // The pieces of colour that attack square, from the board: jumps, steps,
 // pawn captures and the first piece along each ray, with the ray itself.
 // Returns the attackers and adds each ray from square to a slider that
 // attacks along it (the slider included) to lines.
-Bitboard attackers_of(const Board& b, int square, int colour, Bitboard& lines) {
-    const PieceSets& sets = b.piece_sets;
+Bitboard attackers_among(const PieceSets& sets, int square, int colour, Bitboard& lines) {
     const Bitboard occupied = ~sets.of[EMPTY][0];
     const Bitboard straight = sets.of[WHITE_ROOK][colour] | sets.of[WHITE_QUEEN][colour];
     const Bitboard diagonal = sets.of[WHITE_BISHOP][colour] | sets.of[WHITE_QUEEN][colour];
@@ -266,21 +304,25 @@ Bitboard attackers_of(const Board& b, int square, int colour, Bitboard& lines) {
                     : step_from<9, landing_of(1)>(target) | step_from<-7, landing_of(1)>(target);
     Bitboard attackers = (STEP_SQUARES.of[square] & steppers) | (JUMP_SQUARES.of[square] & jumpers) |
                          (pawn_squares & sets.of[WHITE_PAWN][colour]);
-    const auto add_ray = [&](Bitboard ray, Bitboard sliders) {
-        if (ray & sliders) {
-            attackers |= ray & sliders;
-            lines |= ray;
-        }
-    };
-    add_ray(ray_to_blocker<0>(square, occupied), straight);
-    add_ray(ray_to_blocker<2>(square, occupied), straight);
-    add_ray(ray_to_blocker<4>(square, occupied), straight);
-    add_ray(ray_to_blocker<6>(square, occupied), straight);
-    add_ray(ray_to_blocker<1>(square, occupied), diagonal);
-    add_ray(ray_to_blocker<3>(square, occupied), diagonal);
-    add_ray(ray_to_blocker<5>(square, occupied), diagonal);
-    add_ray(ray_to_blocker<7>(square, occupied), diagonal);
+    add_ray<0>(square, occupied, straight, attackers, lines);
+    add_ray<2>(square, occupied, straight, attackers, lines);
+    add_ray<4>(square, occupied, straight, attackers, lines);
+    add_ray<6>(square, occupied, straight, attackers, lines);
+    add_ray<1>(square, occupied, diagonal, attackers, lines);
+    add_ray<3>(square, occupied, diagonal, attackers, lines);
+    add_ray<5>(square, occupied, diagonal, attackers, lines);
+    add_ray<7>(square, occupied, diagonal, attackers, lines);
     return attackers;
+}
+Bitboard attackers_of(const Board& b, int square, int colour, Bitboard& lines) {
+    return attackers_among(b.piece_sets, square, colour, lines);
+}
+
+// The square of colour's king-coded piece as the maps record it: the
+// highest of several, a1 with none.
+int royal_square(const PieceSets& sets, int colour) {
+    const Bitboard kings = sets.of[WHITE_KING][colour];
+    return kings != 0 ? 63 - __builtin_clzll(kings) : 0;
 }
 
 }  // namespace
@@ -309,4 +351,42 @@ bool Board::king_left_attacked() const {
     const int mover = side_to_move() ^ 1;
     const Bitboard kings = piece_sets.of[WHITE_KING][mover];
     return square_attacked_by(side_to_move(), kings != 0 ? 63 - __builtin_clzll(kings) : 0);
+}
+
+QuietMoveTest Board::test_quiet_move(Move move) {
+    const int mover = side_to_move();
+    const int from = move_from(move), to = move_to(move);
+    const int piece = position.board[from];
+    if ((move & SPECIAL_FLAG) != 0 || position.board[to] != EMPTY || piece == WHITE_KING || piece == BLACK_KING) {
+        make_move(move);
+        const QuietMoveTest made = {!king_left_attacked(), king_attacked()};
+        unmake_move();
+        return made;
+    }
+    // One piece of the mover steps from one square to an empty one: the
+    // sets change on those two squares only.
+    PieceSets after = piece_sets;
+    const Bitboard moved = Bitboard(1) << from | Bitboard(1) << to;
+    after.of[EMPTY][0] ^= moved;
+    after.of[piece > WHITE_PAWN ? piece - BLACK_OFFSET : piece][mover] ^= moved;
+    Bitboard lines = 0;
+    QuietMoveTest test;
+    test.legal = attackers_among(after, royal_square(after, mover), mover ^ 1, lines) == 0;
+    test.gives_check = attackers_among(after, royal_square(after, mover ^ 1), mover, lines) != 0;
+#ifdef OSTREL_CHECK_STATE
+    check_quiet_move_test(move, test);
+#endif
+    return test;
+}
+
+void Board::check_quiet_move_test(Move move, QuietMoveTest test) {
+    make_move(move);
+    const bool agree = test.legal == !king_left_attacked() && test.gives_check == king_attacked();
+    unmake_move();
+    if (!agree) report_broken_state("the test of a quiet move differs from making it");
+}
+
+bool Board::king_attacked() const {
+    const Bitboard kings = piece_sets.of[WHITE_KING][side_to_move()];
+    return square_attacked_by(side_to_move() ^ 1, kings != 0 ? 63 - __builtin_clzll(kings) : 0);
 }

@@ -109,6 +109,29 @@ inline Squares count_by_file(Squares squares) {
     return (squares + (squares >> 4)) & 0x0F0F0F0F0F0F0F0F;
 }
 
+// Marks a hot function that counts squares: it is built twice, for
+// processors with a population count instruction (which the compiler makes
+// of a count written out in shifts and masks) and for those without, and
+// the loader picks the one the processor runs. GCC also inlines every
+// helper it calls into each build, so that they count with the instruction
+// too; clang refuses that beside the two builds. Under ThreadSanitizer the
+// loader's choice would run before the sanitizer is set up and crash, so
+// its builds keep the one plain build.
+#if defined(__SANITIZE_THREAD__)
+#define OSTREL_THREAD_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define OSTREL_THREAD_SANITIZER 1
+#endif
+#endif
+#if defined(OSTREL_THREAD_SANITIZER)
+#define COUNTING_CLONES
+#elif defined(__clang__)
+#define COUNTING_CLONES __attribute__((target_clones("popcnt", "default")))
+#else
+#define COUNTING_CLONES __attribute__((target_clones("popcnt", "default"), flatten))
+#endif
+
 // ---------------------------------------------------------------------------
 // Per-square sets, from the lists of rays.h.
 

@@ -103,6 +103,15 @@ void Board::check_attack_sets() const {
     check_pointers(*this);
 }
 
+void Board::check_attacked_sets() const {
+    const AttackMaps white = recount_maps(*this, true), black = recount_maps(*this, false);
+    if (white_maps.attacked != attacked_in(white) || white_maps.king != white.king)
+        report_broken_state("White's attacked squares differ from a recount");
+    if (black_maps.attacked != attacked_in(black) || black_maps.king != black.king)
+        report_broken_state("Black's attacked squares differ from a recount");
+    check_pointers(*this);
+}
+
 void Board::check_board_state() {
     for (int kind = EMPTY; kind <= WHITE_PAWN; kind++) {
         const int black_code = kind == EMPTY ? EMPTY : kind + BLACK_OFFSET;

@@ -284,6 +284,12 @@ struct HopelessMoves {
     uint64_t check_answers; // where another piece must go: every square when not in check
 };
 
+// What a quiet move would do if made (Board::test_quiet_move).
+struct QuietMoveTest {
+    bool legal;        // the mover's king-coded piece is not left attacked
+    bool gives_check;  // the other side's is attacked
+};
+
 // Two sets of squares side by side, 64 bits each (bit s for square s): the
 // attack maps keep White's in lane 0 and Black's in lane 1, so that one
 // instruction steps or fills both (position/bitboards.h).
@@ -456,6 +462,12 @@ struct Board {
     // those fields with a recount and fill the counts and the pawns with
     // STALE_COUNT, so that one read after this call shows.
     bool compute_attacks_if_legal();
+    // compute_attacks_if_legal for a search whose evaluation reads no
+    // counts: the same answer, and of the maps it writes only attacked and
+    // king, the two fields the generator and the check tests read; more is
+    // left as it was too. Checking builds fill more as well with
+    // STALE_COUNT bytes and compare the rest with a recount.
+    bool compute_attacked_if_legal();
     // Whether any piece of the colour (0 white, 1 black) attacks the
     // square, in the sense of the maps (the count compute_attacks would
     // give is not 0), found from the board and its piece sets alone; the
@@ -465,6 +477,20 @@ struct Board {
     // mover_in_check gives after compute_attacks (with no king-coded piece,
     // a1 is the square looked at), found the same way.
     bool king_left_attacked() const;
+    // The king-coded piece of the side to move is attacked: the answer
+    // side_in_check gives after compute_attacks (with no such piece, a1 is
+    // the square looked at), found the same way.
+    bool king_attacked() const;
+    // The answers king_left_attacked and king_attacked would give after a
+    // move of the side to move. One that is no SPECIAL_FLAG move, goes to
+    // an empty square and is not made by the king-coded piece is tested
+    // without making it; any other is made and taken back. The maps are
+    // neither read nor written. Checking builds make and take back every
+    // move to compare.
+    QuietMoveTest test_quiet_move(Move move);
+    // Checking builds: makes the move, takes it back, and stops the
+    // program unless the answers agree.
+    void check_quiet_move_test(Move move, QuietMoveTest test);
     // The moves that the maps of the position already show to leave the
     // king-coded piece of the side to move attacked (HopelessMoves).
     HopelessMoves find_hopeless_moves() const;
@@ -488,6 +514,8 @@ struct Board {
     // The same for the fields compute_attacks_if_legal writes; the counts
     // are not compared.
     void check_attack_sets() const;
+    // The same for the fields compute_attacked_if_legal writes.
+    void check_attacked_sets() const;
 
     // The side to move is in check (by the maps of the last compute_attacks).
     bool side_in_check() const { return (xside_maps->attacked >> side_maps->king) & 1; }

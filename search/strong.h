@@ -20,6 +20,7 @@
 
 #include "moves/move.h"
 #include "search/search.h"
+#include "search/strong_eval.h"
 #include "search/strong_tables.h"
 
 static_assert(NO_EVAL_SCORE == INFINITE_SCORE, "no evaluation reaches the bound of the windows");
@@ -46,6 +47,21 @@ void widen_strong_window(int score, bool first_move, int& alpha, int& beta, int&
 // tells that a cutoff is expected.
 int strong_search(SearchThread& thread, int depth, int alpha, int beta, bool cut_node);
 int strong_quiescence(SearchThread& thread, int alpha, int beta);
+
+// strong_evaluate(board), from the thread's cache when the position has
+// been evaluated there before. The evaluation reads the piece sets, the
+// side to move and the variant, which the key holds with its salt: the
+// same board under Knightmate's rules is another position.
+constexpr uint64_t KNIGHTMATE_EVAL_SALT = 0x6A09E667F3BCC909ULL;
+inline int cached_evaluate(StrongTables& tables, const Board& board) {
+    const uint64_t key = board.kept_wide_hash() ^ (knightmate ? KNIGHTMATE_EVAL_SALT : 0);
+    EvalCacheEntry& entry = tables.eval_cache[key % EVAL_CACHE_ENTRIES];
+    if (entry.key != key || key == 0) {  // 0 marks an empty entry
+        entry.key = key;
+        entry.eval = strong_evaluate(board);
+    }
+    return entry.eval;
+}
 
 // Static exchange evaluation of move in the board's position: what the
 // mover wins (or loses, below 0) on its target square if both sides go on

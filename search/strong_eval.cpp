@@ -396,6 +396,9 @@ int scale_for(const EvalInputs& b, int colour) {
     return SCALE_LIMIT;
 }
 
+// Built twice: with the population count instruction that count_of
+// becomes, and without (position/bitboards.h).
+COUNTING_CLONES
 void evaluate_terms(const PieceSets& sets, int side, const StrongWeights& w, StrongEvalReport& r) {
     r = StrongEvalReport{};
     const EvalInputs b = inputs_of(sets, knightmate != 0);

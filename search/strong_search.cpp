@@ -161,16 +161,27 @@ void update_counter(int16_t& counter, int bonus) {
 }
 
 // The history a quiet move of piece to to has at ply d: its own and after
-// the moves one and two plies before.
-int quiet_history(const SearchThread& t, int d, Move move, int piece) {
-    const Board& board = t.board;
-    const StrongPly& one = t.strong.stack[d + 1];
-    const StrongPly& two = t.strong.stack[d];
-    int score = t.strong.history[board.side_to_move()][move & PLAIN_INDEX_MASK];
-    if (one.moved_piece != EMPTY) score += t.strong.continuation[one.moved_piece][one.moved_to][piece][move_to(move)];
-    if (two.moved_piece != EMPTY) score += t.strong.continuation[two.moved_piece][two.moved_to][piece][move_to(move)];
-    return score;
-}
+// the moves one and two plies before. The rows are found once for the
+// node, since a node weighs many moves.
+struct QuietHistories {
+    const int16_t* own;        // [from * 64 + to]
+    const int16_t* after_one;  // [piece * 64 + to]; nullptr after a null move
+    const int16_t* after_two;
+    QuietHistories(const SearchThread& t, int d) {
+        const StrongPly& one = t.strong.stack[d + 1];
+        const StrongPly& two = t.strong.stack[d];
+        own = t.strong.history[t.board.side_to_move()];
+        after_one = one.moved_piece != EMPTY ? &t.strong.continuation[one.moved_piece][one.moved_to][0][0] : nullptr;
+        after_two = two.moved_piece != EMPTY ? &t.strong.continuation[two.moved_piece][two.moved_to][0][0] : nullptr;
+    }
+    int of(Move move, int piece) const {
+        int score = own[move & PLAIN_INDEX_MASK];
+        if (after_one) score += after_one[piece * 64 + move_to(move)];
+        if (after_two) score += after_two[piece * 64 + move_to(move)];
+        return score;
+    }
+};
+int quiet_history(const SearchThread& t, int d, Move move, int piece) { return QuietHistories(t, d).of(move, piece); }
 
 void reward_quiet(SearchThread& t, int d, Move move, int piece, int bonus) {
     const Board& board = t.board;
@@ -192,6 +203,7 @@ void order_moves(SearchThread& t, int mark, int d, Move table_move) {
     const StrongPly& node = t.strong.stack[d + 2];
     const StrongPly& one = t.strong.stack[d + 1];
     const Move counter = one.moved_piece != EMPTY ? t.strong.counter_move[one.moved_piece][one.moved_to] : NO_MOVE;
+    const QuietHistories histories(t, d);
     for (int i = mark; i < moves.move_top; i++) {
         MoveEntry& entry = moves.move_stack[i];
         const Move move = entry.move;
@@ -213,7 +225,7 @@ void order_moves(SearchThread& t, int mark, int d, Move table_move) {
         } else if (move == counter) {
             entry.key = COUNTER_MOVE_KEY;
         } else {
-            const int key = QUIET_KEY_CENTRE + quiet_history(t, d, move, piece) / 4;
+            const int key = QUIET_KEY_CENTRE + histories.of(move, piece) / 4;
             entry.key = uint16_t(std::clamp(key, QUIET_KEY_CENTRE - QUIET_KEY_SPREAD, QUIET_KEY_CENTRE + QUIET_KEY_SPREAD));
         }
     }
@@ -277,14 +289,14 @@ NullMoveUndo make_null_move(Board& board) {
     board.position.ep_square = 0;
     board.ply++;
     board.position.irreversible_ply = uint8_t(board.ply & 0xFF);
-    board.compute_attacks_if_legal();
+    board.compute_attacked_if_legal();
     return undo;
 }
 void unmake_null_move(Board& board, const NullMoveUndo& undo) {
     board.ply--;
     board.position.ep_square = undo.ep_square;
     board.position.irreversible_ply = undo.irreversible_ply;
-    board.compute_attacks_if_legal();
+    board.compute_attacked_if_legal();
 }
 
 
@@ -327,7 +339,7 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
     if (bare_material(board)) return 0;
 
     const bool in_check = board.side_in_check();
-    if (d >= MAX_SEARCH_PLY || moves.move_stack_room() < MAX_MOVES_PER_LIST) return in_check ? 0 : strong_evaluate(board);
+    if (d >= MAX_SEARCH_PLY || moves.move_stack_room() < MAX_MOVES_PER_LIST) return in_check ? 0 : cached_evaluate(t.strong, board);
 
     const uint64_t key = board.kept_wide_hash();
     TableHit hit;
@@ -342,7 +354,7 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
     int best = -INFINITE_SCORE;
     int stand_pat = 0;
     if (!in_check) {
-        stand_pat = strong_evaluate(board);
+        stand_pat = cached_evaluate(t.strong, board);
         if (stand_pat >= beta) {
             if (t.table->on) t.table->store(key, table_move, to_table(stand_pat, d), table_depth(0), 1);
             return stand_pat;
@@ -361,11 +373,12 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
     const HopelessMoves hopeless = board.find_hopeless_moves();
     int legal = 0;
     Move best_move = NO_MOVE;
+    MovePicker picker(mark);
     while (moves.move_top > mark) {
-        const Move move = moves.take_best_move(mark);
+        const Move move = picker.next(moves);
         if (board.is_hopeless(hopeless, move)) continue;
         board.make_move(move);
-        if (!board.compute_attacks_if_legal()) {
+        if (!board.compute_attacked_if_legal()) {
             board.unmake_move();
             continue;
         }
@@ -436,7 +449,7 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
     const bool in_check = board.side_in_check();
     int eval = NO_EVAL;
     if (!in_check) {
-        eval = strong_evaluate(board);
+        eval = cached_evaluate(t.strong, board);
         node.static_eval = eval;
         // A table score bounds the true score better than the evaluation.
         if (found && std::abs(table_score) < MATE_BOUND && (hit.bound == 0 || (hit.bound > 0) == (table_score > eval)))
@@ -478,7 +491,7 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
         const int v = strong_search(t, (depth - 1) / 2, singular_beta - 1, singular_beta, cut_node);
         node.excluded = NO_MOVE;
         if (t.search_unwinding) return 0;
-        board.compute_attacks_if_legal();
+        board.compute_attacked_if_legal();
         if (v < singular_beta)
             table_move_extension = 1;
         else if (singular_beta >= beta)
@@ -497,8 +510,9 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
     int legal = 0, quiets_seen = 0;
     TriedMoves tried;
     const bool side_non_pawn = has_pieces(board);
+    MovePicker picker(mark);
     while (moves.move_top > mark) {
-        const Move move = moves.take_best_move(mark);
+        const Move move = picker.next(moves);
         if (move == excluded || board.is_hopeless(hopeless, move)) continue;
         const bool capture = is_capture(board, move);
         const bool quiet = !capture && !is_promotion_move(board, move);
@@ -510,23 +524,30 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
             if (quiet && !in_check && !exchange_at_least(board, move, -QUIET_LOSS_MARGIN * depth * depth)) continue;
         }
         const int history = quiet ? quiet_history(t, d, move, piece) : 0;
+        // Futility and late-move pruning of quiet moves that give no check.
+        // Whether such a move is legal and gives check is found without its
+        // maps, mostly without making it, since most are dropped; the one
+        // that gives check is made and searched like the others.
+        bool prunable = false;
+        if (may_prune && quiet && !in_check) {
+            const bool too_late = depth <= LATE_MOVE_DEPTH && quiets_seen + 1 > (3 + depth * depth) / (2 - improving);
+            const bool futile = depth <= FUTILITY_DEPTH && eval + FUTILITY_BASE + FUTILITY_MARGIN * depth <= alpha;
+            prunable = too_late || futile;
+        }
+        if (prunable) {
+            const QuietMoveTest test = board.test_quiet_move(move);
+            if (!test.legal) continue;
+            quiets_seen++;
+            if (!test.gives_check) continue;
+        }
         const int victim = capture ? victim_kind(board, move) : EMPTY;
         board.make_move(move);
-        if (!board.compute_attacks_if_legal()) {
+        if (!board.compute_attacked_if_legal()) {
             board.unmake_move();
             continue;
         }
+        if (quiet && !prunable) quiets_seen++;
         const bool gives_check = board.side_in_check();
-        if (quiet) quiets_seen++;
-        // Futility and late-move pruning of quiet moves that give no check.
-        if (may_prune && quiet && !in_check && !gives_check) {
-            const bool too_late = depth <= LATE_MOVE_DEPTH && quiets_seen > (3 + depth * depth) / (2 - improving);
-            const bool futile = depth <= FUTILITY_DEPTH && eval + FUTILITY_BASE + FUTILITY_MARGIN * depth <= alpha;
-            if (too_late || futile) {
-                board.unmake_move();
-                continue;
-            }
-        }
         legal++;
         if (t.table->on) __builtin_prefetch(t.table->bucket_of(board.kept_wide_hash()));
         note_move(t, d, move, piece);
@@ -553,11 +574,11 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
             // A search leaves the maps of some position below it: each
             // search again rebuilds them first.
             if (v > alpha && r > 0 && !t.search_unwinding) {
-                board.compute_attacks_if_legal();
+                board.compute_attacked_if_legal();
                 v = -strong_search(t, new_depth, -alpha - 1, -alpha, !cut_node);
             }
             if (v > alpha && v < beta && open_window && !t.search_unwinding) {
-                board.compute_attacks_if_legal();
+                board.compute_attacked_if_legal();
                 v = -strong_search(t, new_depth, -beta, -alpha, false);
             }
         }

@@ -35,6 +35,15 @@ constexpr PawnOrigins pawn_origins() {
 }
 constexpr PawnOrigins PAWN_ORIGINS = pawn_origins();
 
+// The slider among sliders that reaches square along ray I among the
+// occupied squares, if one does. A ray with none of them anywhere on it,
+// as most are, is not walked to its blocker.
+template <int I>
+inline Bitboard slider_along(int square, Bitboard occupied, Bitboard sliders) {
+    if ((RAY_SQUARES.of[square][I] & sliders) == 0) return 0;
+    return ray_to_blocker<I>(square, occupied) & sliders;
+}
+
 // Every piece of either colour on occupied that attacks square.
 Bitboard attackers_to(const Board& board, int square, Bitboard occupied) {
     const PieceSets& sets = board.piece_sets;
@@ -42,8 +51,12 @@ Bitboard attackers_to(const Board& board, int square, Bitboard occupied) {
     const SquareSets& royal = knightmate ? JUMP_SQUARES : STEP_SQUARES;
     const SquareSets& knight = knightmate ? STEP_SQUARES : JUMP_SQUARES;
     const Bitboard queens = both(WHITE_QUEEN);
-    Bitboard found = (both(WHITE_ROOK) | queens) & straight_targets(square, occupied);
-    found |= (both(WHITE_BISHOP) | queens) & diagonal_targets(square, occupied);
+    const Bitboard straight = (both(WHITE_ROOK) | queens) & occupied;
+    const Bitboard diagonal = (both(WHITE_BISHOP) | queens) & occupied;
+    Bitboard found = slider_along<0>(square, occupied, straight) | slider_along<2>(square, occupied, straight) |
+                     slider_along<4>(square, occupied, straight) | slider_along<6>(square, occupied, straight) |
+                     slider_along<1>(square, occupied, diagonal) | slider_along<3>(square, occupied, diagonal) |
+                     slider_along<5>(square, occupied, diagonal) | slider_along<7>(square, occupied, diagonal);
     found |= both(WHITE_KNIGHT) & knight.of[square];
     found |= both(WHITE_KING) & royal.of[square];
     found |= sets.of[WHITE_PAWN][0] & PAWN_ORIGINS.of[0][square];
@@ -112,12 +125,12 @@ int static_exchange(const Board& board, Move move) {
 }
 
 bool exchange_at_least(const Board& board, Move move, int threshold) {
-    // Taking a piece worth at least the mover, with nothing at stake but
-    // the mover, wins at least the difference.
+    // With nothing at stake but the mover, a move wins at least what it
+    // takes (nothing, on an empty square) less the mover: whoever takes
+    // the mover gains no more than its worth from there on.
     const uint8_t* squares = board.position.board;
     const int victim = squares[move_to(move)];
-    if ((move & SPECIAL_FLAG) == 0 && victim != EMPTY &&
-        exchange_value(victim) - exchange_value(squares[move_from(move)]) >= threshold)
+    if ((move & SPECIAL_FLAG) == 0 && exchange_value(victim) - exchange_value(squares[move_from(move)]) >= threshold)
         return true;
     return static_exchange(board, move) >= threshold;
 }

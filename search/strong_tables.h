@@ -21,6 +21,17 @@ constexpr int STRONG_HISTORY_BOUND = 16384;
 // window (INFINITE_SCORE), which no evaluation reaches.
 constexpr int NO_EVAL_SCORE = 32000;
 
+// The evaluations of positions met before, by key: a position comes up
+// again and again, through transpositions, the searches again after a
+// reduction or a null window, and the next iteration. Entry
+// key % EVAL_CACHE_ENTRIES holds the last one stored there; 32,768 entries
+// of 16 bytes, 512 kB, keep most of a search's recent evaluations.
+constexpr int EVAL_CACHE_ENTRIES = 1 << 15;
+struct EvalCacheEntry {
+    uint64_t key;  // the position's key with the variant's folded in; 0 empty
+    int32_t eval;  // strong_evaluate of the position
+};
+
 // What the tree keeps for each ply of the path.
 struct StrongPly {
     int static_eval;       // the evaluation of the node (side to move's view); NO_EVAL_SCORE in check
@@ -46,6 +57,8 @@ struct StrongTables {
     // stack[d + 2]: ply d below the root; the two entries before the root
     // stand for moves that were not made.
     StrongPly stack[STRONG_PLY_LIMIT + 4];
+
+    EvalCacheEntry eval_cache[EVAL_CACHE_ENTRIES];
 
     // The time manager's view of the iterations (strong_time.cpp).
     Move last_best;

@@ -293,12 +293,14 @@ void walk_moves(int depth, const std::string& context, Visit visit) {
     game_stack.move_top = base;
 }
 
-// After each make the board-only king test must give the answer of the
+// After each make the board-only king tests must give the answers of the
 // maps.
 void check_king_tests(const std::string& here, bool& legal) {
     const bool fast = game_board.king_left_attacked();
+    const bool check = game_board.king_attacked();
     game_board.compute_attacks();
     ASSERT_EQ(fast, game_board.mover_in_check()) << here;
+    ASSERT_EQ(check, game_board.side_in_check()) << here;
     expect_square_tests_match_maps(here);
     legal = !fast;
 }
@@ -331,23 +333,63 @@ namespace {
 
 // After each make the search's part of the maps must refuse exactly the
 // moves the full maps refuse, and otherwise give their sets, kings and
-// pointers.
+// pointers: all of them from compute_attacks_if_legal, all but more from
+// compute_attacked_if_legal.
 void check_search_maps(const std::string& here, bool& legal) {
-    legal = game_board.compute_attacks_if_legal();
-    const AttackMaps white = game_board.white_maps, black = game_board.black_maps;
-    const AttackMaps* const side = game_board.side_maps;
-    game_board.compute_attacks();
-    ASSERT_EQ(legal, !game_board.mover_in_check()) << here;
-    if (!legal) return;
-    EXPECT_EQ(side, game_board.side_maps) << here;
-    for (const auto& [kept, full] : {std::pair{&white, &game_board.white_maps}, std::pair{&black, &game_board.black_maps}}) {
-        EXPECT_EQ(kept->attacked, full->attacked) << here;
-        EXPECT_EQ(kept->more, full->more) << here;
-        EXPECT_EQ(kept->king, full->king) << here;
+    struct Part {
+        bool (Board::*compute)();
+        bool writes_more;
+    };
+    const Board before = game_board;
+    for (const Part part : {Part{&Board::compute_attacks_if_legal, true}, Part{&Board::compute_attacked_if_legal, false}}) {
+        game_board = before;
+        legal = (game_board.*part.compute)();
+        const AttackMaps white = game_board.white_maps, black = game_board.black_maps;
+        const AttackMaps* const side = game_board.side_maps;
+        game_board.compute_attacks();
+        ASSERT_EQ(legal, !game_board.mover_in_check()) << here;
+        if (!legal) continue;
+        EXPECT_EQ(side, game_board.side_maps) << here;
+        for (const auto& [kept, full] : {std::pair{&white, &game_board.white_maps}, std::pair{&black, &game_board.black_maps}}) {
+            EXPECT_EQ(kept->attacked, full->attacked) << here;
+            if (part.writes_more) {
+                EXPECT_EQ(kept->more, full->more) << here;
+            }
+            EXPECT_EQ(kept->king, full->king) << here;
+        }
     }
 }
 
 }  // namespace
+
+namespace {
+
+// test_quiet_move answers for every move, with or without making it, as
+// the board-only tests do after making it.
+void check_quiet_move_tests(const std::string& here, bool& legal) {
+    const int base = game_stack.move_top;
+    game_board.compute_attacks();
+    generate_moves(game_board, game_stack, 0);
+    for (int i = base; i < game_stack.move_top; i++) {
+        const Move move = game_stack.move_stack[i].move;
+        const QuietMoveTest test = game_board.test_quiet_move(move);
+        game_board.make_move(move);
+        EXPECT_EQ(test.legal, !game_board.king_left_attacked()) << here << " " << helpers::name_of(move);
+        EXPECT_EQ(test.gives_check, game_board.king_attacked()) << here << " " << helpers::name_of(move);
+        game_board.unmake_move();
+    }
+    game_stack.move_top = base;
+    legal = !game_board.king_left_attacked();
+}
+
+}  // namespace
+
+TEST(AttackMaps, QuietMoveTestsAgreeWithMakingTheMove) {
+    for (const auto& [fen, variant] : WALKED_POSITIONS) {
+        reset_engine(fen, variant);
+        walk_moves(1, std::string(fen) + (variant ? " knightmate" : ""), check_quiet_move_tests);
+    }
+}
 
 TEST(AttackMaps, SearchPartAgreesWithTheFullMaps) {
     for (const auto& [fen, variant] : WALKED_POSITIONS) {

@@ -55,6 +55,32 @@ TEST(Generator, StartPositionTakenInOrder) {
 }
 
 // The engine's own sort gives the one order the comparator defines.
+// MovePicker gives the order of the comparator whether a list ends among
+// the picked entries or goes on into the sorted rest: short and long lists
+// (past the insertion sort's limit), keys shared by many entries, the
+// entries shuffled first.
+TEST(MovePicker, TakesTheComparatorsOrder) {
+    MoveStack& moves = game_stack;
+    for (const int length : {1, 2, 3, 4, 17, 70, 130}) {
+        SCOPED_TRACE("length " + std::to_string(length));
+        std::vector<MoveEntry> entries;
+        for (int i = 0; i < length; i++)
+            entries.push_back({Move((i * 37 + 5) % 4096 + 1), uint16_t((i * 7919) % 5 * 1000 + (i % 3 == 0 ? 65000 : 0))});
+        std::vector<MoveEntry> expected = entries;
+        std::qsort(expected.data(), expected.size(), sizeof(MoveEntry), compare_move_entries);
+        std::reverse(expected.begin(), expected.end());
+        const int base = moves.move_top;
+        std::copy(entries.begin(), entries.end(), moves.move_stack + base);
+        moves.move_top = base + length;
+        MovePicker picker(base);
+        for (int i = 0; i < length; i++) {
+            ASSERT_GT(moves.move_top, base);
+            EXPECT_EQ(picker.next(moves), expected[i].move) << "entry " << i;
+        }
+        EXPECT_EQ(moves.move_top, base);
+    }
+}
+
 TEST(Generator, SortMovesMatchesTheComparator) {
     reset_engine("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -");
     game_stack.history_table[mv("e2a6") & PLAIN_INDEX_MASK] = 300;

@@ -9,6 +9,7 @@
 #include "search/sized_table.h"
 #include "search/strong.h"
 #include "shell/time_control.h"
+#include "tests/unit/board_helpers.h"
 #include "tests/unit/test_support.h"
 
 namespace {
@@ -160,6 +161,58 @@ TEST(StrongClock, SharesTheClockAndMostOfTheIncrement) {
         EXPECT_EQ(limits.hard_ms, c.hard);
         EXPECT_LT(limits.hard_ms, c.clock);
     }
+}
+
+// The cheap answers of exchange_at_least agree with the whole exchange for
+// every move, quiet moves among them, of crowded positions in both
+// variants, at thresholds from losing a queen to winning one.
+TEST_F(StrongSearch, ExchangeThresholdsAgreeWithTheWholeExchange) {
+    const std::pair<const char*, int> positions[] = {
+        {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 0},
+        {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 0},
+        {"2rq1rk1/pp1bppbp/3p1np1/8/2BNP3/2N1BP2/PPPQ2PP/2KR3R b - - 4 12", 0},
+        {"r1bqkb1r/ppp2ppp/2n1pn2/3p4/3P4/2N1PN2/PPP2PPP/R1BQKB1R w KQkq - 0 5", 1},
+    };
+    for (const auto& [fen, variant] : positions) {
+        SCOPED_TRACE(fen);
+        reset_engine(fen, variant);
+        game_board.compute_attacks();
+        const int base = game_stack.move_top;
+        generate_moves(game_board, game_stack, 0);
+        for (int i = base; i < game_stack.move_top; i++) {
+            const Move move = game_stack.move_stack[i].move;
+            const int exchange = static_exchange(game_board, move);
+            for (int threshold = -1300; threshold <= 1000; threshold += 25)
+                EXPECT_EQ(exchange_at_least(game_board, move, threshold), exchange >= threshold)
+                    << helpers::name_of(move) << " at " << threshold;
+        }
+        game_stack.move_top = base;
+    }
+}
+
+// One cache serves a walk of both variants from the same boards: every
+// position, met the first time or again, evaluates as strong_evaluate
+// does, so that Knightmate never reads what chess stored.
+TEST(StrongEvalCache, GivesTheEvaluationOfTheVariantInForce) {
+    const auto kept = std::make_unique<StrongTables>();
+    clear_strong_tables(*kept);
+    const char* const fens[] = {START_FEN, "r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -"};
+    for (int pass = 0; pass < 2; pass++)
+        for (const int variant : {0, 1})
+            for (const char* fen : fens) {
+                SCOPED_TRACE(std::string(fen) + (variant ? " knightmate" : " chess"));
+                reset_engine(fen, variant);
+                game_board.compute_attacks();
+                const int base = game_stack.move_top;
+                generate_moves(game_board, game_stack, 0);
+                EXPECT_EQ(cached_evaluate(*kept, game_board), strong_evaluate(game_board));
+                for (int i = base; i < game_stack.move_top; i++) {
+                    game_board.make_move(game_stack.move_stack[i].move);
+                    EXPECT_EQ(cached_evaluate(*kept, game_board), strong_evaluate(game_board));
+                    game_board.unmake_move();
+                }
+                game_stack.move_top = base;
+            }
 }
 
 TEST(StrongClock, AChangedBestMoveOrAFallingScoreBuysTime) {
