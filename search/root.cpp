@@ -52,7 +52,7 @@ namespace {
 // alpha-beta after it.
 int search_root_move(SearchThread& thread, Move move, int depth, int alpha, int beta) {
     thread.variation[1].length = 0;
-    if (strong_search_on()) return strong_root_move(thread, move, depth, alpha, beta);
+    if (thread.strong_style()) return strong_root_move(thread, move, depth, alpha, beta);
     if (depth - 1 > 0) return -thread.alpha_beta(depth - 1, -beta, -alpha);
     return -thread.quiescence(-beta, -alpha);
 }
@@ -81,7 +81,7 @@ struct IterationSizes {
 bool deepening_ends(SearchThread& thread, int64_t now, int64_t elapsed_ms, const IterationSizes& sizes, bool last,
                     int depth, Move best, int score) {
     const SearchLimits& limits = thread.active_limits;
-    if (strong_search_on() && limits.hard_ms > limits.budget_ms) {
+    if (thread.strong_style() && limits.hard_ms > limits.budget_ms) {
         if (thread.search_stop != SEARCH_GOES_ON) return true;
         return !last && strong_deepening_ends(thread.strong, limits, depth, best, score, now - thread.active_origin);
     }
@@ -189,11 +189,12 @@ void SearchThread::start_at_root() {
     sel_depth = 0;
     root_ply = board.ply;
     build_piece_square_tables(board);
-    if (strong_search_on()) start_strong_search(*this);
+    if (strong_style()) start_strong_search(*this);
 }
 
 SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks& hooks) {
     SearchResult result;
+    style = limits.style;
     start_at_root();
     const int64_t start = search_clock();
     const int64_t origin = limits.origin_ms != NO_TIME_ORIGIN ? limits.origin_ms : start;
@@ -293,7 +294,7 @@ SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks&
                 // already cannot be widened, so its result stands.
                 const bool full_window = alpha == -INFINITE_SCORE && beta == INFINITE_SCORE;
                 if (!full_window && (score >= beta || (score <= alpha && i == first))) {
-                    if (strong_search_on()) {
+                    if (strong_style()) {
                         widen_strong_window(score, i == first, alpha, beta, widening);
                     } else {
                         alpha = -INFINITE_SCORE;

@@ -60,8 +60,16 @@ constexpr int MULTI_PV_LIMIT = 32;
 // Root moves a search can be held to: a whole root list.
 constexpr int CHOSEN_MOVES_LIMIT = MAX_MOVES_PER_LIST;
 
+// Which tree the root searches below it: the classic alpha-beta, or the
+// strong search (search/strong.h). The front end chooses it per search.
+enum SearchStyle : int { SEARCH_CLASSIC, SEARCH_STRONG };
+
 // What a search may do. The times are milliseconds from origin_ms.
 struct SearchLimits {
+    // The search this one is: every thread of it, helpers included, and
+    // the root's deepening and windows follow it to the end, a ponder hit
+    // too.
+    SearchStyle style = SEARCH_CLASSIC;
     int depth = MAX_SEARCH_DEPTH;      // iterations; below 1 nothing is searched
     int64_t budget_ms = NO_TIME_LIMIT; // no iteration is started that would probably end past it
     int64_t hard_ms = NO_TIME_LIMIT;   // the search stops inside the tree once it has passed
@@ -265,8 +273,11 @@ int search_threads();
 struct SearchThread;
 // The main thread's value, which run_search searches on.
 SearchThread& main_search_thread();
-// The helpers copy main's Board and history counters, and search the
-// position to depth.
+// The value of the helper in slot index (1 to search_threads() - 1), as its
+// last search left it; read only between searches.
+const SearchThread& helper_search_thread(int index);
+// The helpers copy main's Board, history counters and style, and search
+// the position to depth.
 void start_helpers(const SearchThread& main, int depth);
 // Stops the helpers, waits until each has left its search, and returns
 // their nodes.
@@ -394,6 +405,10 @@ struct SearchThread {
     int helper_index = 0;
     // The sized table every thread shares: the pool's.
     SizedTable* table = &sized_table();
+    // The style of the search under way, from its limits; a helper's is
+    // the main thread's (start_helpers).
+    SearchStyle style = SEARCH_CLASSIC;
+    bool strong_style() const { return style == SEARCH_STRONG; }
     // The strong search's killers, histories and ply stack (search/strong.h).
     StrongTables strong = {};
 

@@ -1,10 +1,11 @@
-// The strong search: a second search beside the classic one, chosen by the
-// Search option. It runs under the classic root (search/root.cpp), which
-// keeps the iterations, the lines, the time checks and the hooks for both;
-// below the root it has a tree of its own: principal variation search over
-// the sized transposition table, null move, singular extensions,
-// late-move reductions, pruning by static exchange and by the static
-// evaluation (strong_evaluate), and its own move ordering.
+// The strong search: a second search beside the classic one, chosen per
+// search by SearchLimits::style. It runs under the classic root
+// (search/root.cpp), which keeps the iterations, the lines, the time
+// checks and the hooks for both; below the root it has a tree of its own:
+// principal variation search over the sized transposition table, null
+// move, singular extensions, late-move reductions, pruning by static
+// exchange and by the static evaluation (strong_evaluate), and its own
+// move ordering.
 //
 // Scores inside the strong tree count mates by plies from the root: a side
 // mated d plies below the root scores -(MATE_SCORE - d). The root converts
@@ -23,15 +24,6 @@
 #include "search/strong_tables.h"
 
 static_assert(NO_EVAL_SCORE == INFINITE_SCORE, "no evaluation reaches the bound of the windows");
-
-// Which search run_search runs. Set between searches (the Search option);
-// every thread reads the same.
-enum SearchStyle : int { SEARCH_CLASSIC, SEARCH_STRONG };
-extern int search_style;
-inline bool strong_search_on() { return search_style == SEARCH_STRONG; }
-// Sets the style; Strong turns the sized table on at its default size when
-// no size has been set, since the strong search keeps its entries there.
-void choose_search_style(int style);
 
 // A new search begins at the thread's root: the killers and the ply stack
 // are emptied, the histories aged.

@@ -1,14 +1,11 @@
-// What the strong search adds to the shared root: the choice of the
-// search, each thread's tables, their start, and the score of a root move
-// with its mates counted as the root counts them.
+// What the strong search adds to the shared root: each thread's tables,
+// their start, and the score of a root move with its mates counted as the
+// root counts them.
 #include <algorithm>
 #include <cstring>
 
-#include "search/sized_table.h"
 #include "search/strong.h"
 #include "search/strong_eval.h"
-
-int search_style = SEARCH_CLASSIC;
 
 namespace {
 
@@ -38,11 +35,6 @@ int to_tree_count(int score) {
 }
 
 }  // namespace
-
-void choose_search_style(int style) {
-    search_style = style == SEARCH_STRONG ? SEARCH_STRONG : SEARCH_CLASSIC;
-    if (strong_search_on() && table_megabytes() == 0) set_table_megabytes(DEFAULT_TABLE_MB);
-}
 
 void clear_strong_tables(StrongTables& tables) { std::memset(&tables, 0, sizeof tables); }
 
@@ -75,5 +67,7 @@ void widen_strong_window(int score, bool first_move, int& alpha, int& beta, int&
         beta = first_move ? std::min(score + widening, INFINITE_SCORE) : INFINITE_SCORE;
     else
         alpha = std::max(score - widening, -INFINITE_SCORE);
-    widening *= 2;
+    // From twice the bound on every widening opens its side fully, so the
+    // doubling stops there instead of overflowing.
+    widening = std::min(widening, INFINITE_SCORE) * 2;
 }

@@ -35,6 +35,7 @@ struct SearchPool {
     int helpers_searching = 0;      // helpers that have not finished the current round
     bool helpers_quit = false;
     int depth = 0;                  // of the current round, written while no helper searches
+    SearchStyle style = SEARCH_CLASSIC;  // of the current round, as depth
     std::atomic<bool> helpers_stop{false};
     std::atomic<uint32_t> helper_nodes[MAX_SEARCH_THREADS];
     bool exit_hook_set = false;
@@ -56,6 +57,7 @@ void helper_main(SearchThread* helper, uint64_t round) {
             if (pool.helpers_quit) return;
             seen = pool.search_round;
             limits.depth = pool.depth;
+            limits.style = pool.style;
         }
         const SearchResult result = helper->search(limits, {});
         std::lock_guard<std::mutex> hold(pool.lock);
@@ -85,6 +87,8 @@ void stop_pool_at_exit() {
 }  // namespace
 
 SearchThread& main_search_thread() { return pool.main; }
+
+const SearchThread& helper_search_thread(int index) { return *pool.helpers[index - 1]; }
 
 SizedTable& sized_table() { return pool.table; }
 
@@ -125,6 +129,7 @@ void start_helpers(const SearchThread& main, int depth) {
         std::copy(main.moves.history_table, main.moves.history_table + HISTORY_SIZE, helper.moves.history_table);
     }
     pool.depth = depth;
+    pool.style = main.style;
     for (int i = 1; i < pool.thread_count; i++) pool.helper_nodes[i].store(0, std::memory_order_relaxed);
     pool.helpers_stop.store(false, std::memory_order_relaxed);
     pool.helpers_searching = pool.helper_count;

@@ -83,14 +83,14 @@ Move only_legal_move() {
 }
 
 SearchLimits annotation_limits(const AnnotateOptions& options) {
+    SearchLimits limits;
+    limits.style = SearchStyle(search_style);
     if (options.depth > 0) {
-        SearchLimits limits;
         limits.depth = options.depth;
         return limits;
     }
     // The whole time is the search's: no GUI or pipe takes a share. It
     // does not stop early before half of it.
-    SearchLimits limits;
     limits.budget_ms = limits.hard_ms = options.move_time_ms;
     limits.least_ms = options.move_time_ms / MOVE_TIME_SHARE;
     return limits;

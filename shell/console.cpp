@@ -7,8 +7,11 @@
 #include "shell/console.h"
 #include "shell/game.h"
 #include "shell/input.h"
+#include "shell/strength.h"
 #include "shell/uci.h"
 #include "shell/xboard.h"
+
+static_assert(CLASSIC_TOP == 1850, "the help of elo names the level above which the strong search plays");
 
 // clang-format off
 const Command command_table[COMMAND_COUNT + 1] = {
@@ -62,7 +65,7 @@ const Command command_table[COMMAND_COUNT + 1] = {
     {"d",        cmd_board,    nullptr},
     {"pgn",      cmd_pgn,      "show the game since the last new or set-up as PGN"},
     {"eval",     cmd_eval,     "show the static evaluation term by term"},
-    {"elo",      cmd_elo,      "set playing strength (elo N, elo off) or show it"},
+    {"elo",      cmd_elo,      "set playing strength (elo N, the strong search above 1850; elo off) or show it"},
     {"search",   cmd_search,   "choose the search (search strong, search classic) or show it"},
     {nullptr,    cmd_move,     "enter moves in algebraic notation"},
 };

@@ -116,33 +116,35 @@ void cmd_search(const char* line) {
         fputs("usage: search strong, search classic, or search to show it\n", stdout);
         return;
     }
-    printf("search %s\n", strong_search_on() ? "strong" : "classic");
+    printf("search %s\n", search_style == SEARCH_STRONG ? "strong" : "classic");
 }
 
 void cmd_elo(const char* line) {
     const char* p = line;
     while (is_blank(*p)) p++;
     p += 3;  // "elo"
-    int level = strength_elo;
+    bool asked = false;  // a level, or none, was asked for
+    bool none = false;
     int elo = 0;
     if (read_int(p, elo)) {
-        level = held_level(elo);
+        asked = true;
     } else {
         while (is_blank(*p)) p++;
         if (std::strncmp(p, "off", 3) == 0) {
-            level = STRENGTH_TOP;
+            asked = none = true;
             p += 3;
         }
     }
     while (is_blank(*p)) p++;
     if (*p != '\0') {
-        printf("usage: elo N (%d to %d, %d is full strength), elo off, or elo to show it\n", STRENGTH_FLOOR,
-               STRENGTH_TOP, STRENGTH_TOP);
+        printf("usage: elo N (%d to %d, the strong search above %d), elo off, or elo to show it\n", STRENGTH_FLOOR,
+               STRENGTH_TOP, CLASSIC_TOP);
         return;
     }
-    strength_elo = level;
-    if (strength_elo >= STRENGTH_TOP)
-        fputs("elo off\n", stdout);
-    else
+    if (asked && none) clear_level();
+    if (asked && !none) set_level(elo);
+    if (level_in_force)
         printf("elo %d\n", strength_elo);
+    else
+        fputs("elo off\n", stdout);
 }

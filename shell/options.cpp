@@ -9,7 +9,6 @@
 #include <thread>
 
 #include "search/sized_table.h"
-#include "search/strong.h"
 #include "shell/game.h"
 #include "shell/strength.h"
 #include "shell/uci.h"
@@ -21,7 +20,7 @@ int uci_chess960;
 namespace {
 
 // UCI_LimitStrength and UCI_Elo as the GUI set them; the level in force
-// (strength_elo) is UCI_Elo while the strength is limited, else the top.
+// is UCI_Elo while the strength is limited, else there is none.
 int limit_strength_option;
 int elo_option = STRENGTH_TOP;
 
@@ -95,7 +94,17 @@ bool set_book_file(const char* path, char* report) {
 }
 
 bool put_level_in_force(int, char*) {
-    strength_elo = limit_strength_option ? elo_option : STRENGTH_TOP;
+    if (limit_strength_option)
+        set_level(elo_option);
+    else
+        clear_level();
+    return true;
+}
+
+// xboard has no switch for a level: every value it sends is a level put
+// in force, the top too. The engine starts with none.
+bool put_xboard_level(int elo, char*) {
+    set_level(elo);
     return true;
 }
 
@@ -111,7 +120,7 @@ bool set_threads(int count, char*) {
 }
 
 // The searches, in the order of SearchStyle: the choice's index is the
-// style (search_style).
+// style (search_style, which a level above the classic top overrules).
 constexpr const char* SEARCH_CHOICES[] = {"Classic", "Strong", nullptr};
 static_assert(SEARCH_CLASSIC == 0 && SEARCH_STRONG == 1, "a Search choice's index is its style");
 
@@ -143,9 +152,10 @@ constexpr EngineOption OPTIONS[] = {
     {.name = "UCI_Elo", .kind = OPTION_SPIN, .flags = UCI_OFFERS | SESSION_VALUE,
      .value = &elo_option, .default_value = STRENGTH_TOP, .min = STRENGTH_FLOOR, .max = STRENGTH_TOP,
      .on_change = put_level_in_force},
-    // xboard's level, which is the level in force itself.
+    // xboard's level, which shows the level in force (the top while none is).
     {.name = "Elo", .kind = OPTION_SPIN, .flags = XBOARD_OFFERS,
-     .value = &strength_elo, .default_value = STRENGTH_TOP, .min = STRENGTH_FLOOR, .max = STRENGTH_TOP},
+     .value = &strength_elo, .default_value = STRENGTH_TOP, .min = STRENGTH_FLOOR, .max = STRENGTH_TOP,
+     .on_change = put_xboard_level},
     // xboard sets these two with `memory` and `cores`.
     {.name = "Hash", .kind = OPTION_SPIN, .flags = UCI_OFFERS,
      .default_value = DEFAULT_TABLE_MB, .min = MIN_TABLE_MB, .machine_max = largest_table_mb,

@@ -1,5 +1,7 @@
 #include "shell/settings.h"
 
+#include "search/sized_table.h"
+
 int xboard_mode;
 int max_depth = START_MAX_DEPTH;
 int book_enabled = 1;
@@ -15,3 +17,13 @@ int depth_from_sd;
 int post_thinking = 1;
 int multi_pv = 1;
 TimeLimits move_time_limits;
+int search_style = SEARCH_CLASSIC;
+
+void choose_search_style(int style) {
+    search_style = style == SEARCH_STRONG ? SEARCH_STRONG : SEARCH_CLASSIC;
+    if (search_style == SEARCH_STRONG) ensure_strong_table();
+}
+
+void ensure_strong_table() {
+    if (table_megabytes() == 0) set_table_megabytes(DEFAULT_TABLE_MB);
+}

@@ -27,6 +27,16 @@ extern int64_t move_time_ms;    // the time per move `st` gave
 extern int depth_from_sd;       // `sd` has set max_depth since the last `new`: `time` keeps it
 extern int post_thinking;       // 1: thinking lines carry the principal variation
 extern int multi_pv;            // MultiPV: the lines every search shows (the game driver's, an analysis, UCI's `go`)
+// The Search option, a SearchStyle: the search of every move played at
+// full strength, of analyses, hints and `test`. A level above the classic
+// search's top plays the strong search whatever it says (shell/strength.h).
+extern int search_style;
+// Sets search_style. Strong turns the sized table on at its default size
+// when no size has been set, since the strong search keeps its entries
+// there (ensure_strong_table).
+void choose_search_style(int style);
+// The sized table on at its default size unless a size has been set.
+void ensure_strong_table();
 // The time limits of the computer's next move (and of `test`), as the last
 // `st` or `time` set them: no limit until then.
 extern TimeLimits move_time_limits;

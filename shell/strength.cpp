@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
 
 #include "position/position.h"
+#include "shell/settings.h"
 
+bool level_in_force = false;
 int strength_elo = STRENGTH_TOP;
 
 namespace {
@@ -19,10 +22,10 @@ struct StrengthRow {
     int lines;
 };
 
-// The rows, weakest first; the top row is the last level below full
-// strength. Between rows the limits are interpolated.
+// The classic search's rows, weakest first; the last is the last level
+// below its full strength.
 // clang-format off
-constexpr StrengthRow STRENGTH_ROWS[] = {
+constexpr StrengthRow CLASSIC_ROWS[] = {
     // elo   depth  nodes    time%  margin  lines
     {  600,    2,      400,    11,   220,     5},
     {  800,    3,      750,    13,   180,     4},
@@ -30,10 +33,21 @@ constexpr StrengthRow STRENGTH_ROWS[] = {
     { 1200,    4,     2500,    20,   110,     4},
     { 1400,    4,     4000,    25,    90,     3},
     { 1500,    5,    25000,    40,    40,     3},
-    { STRENGTH_TOP - 1, 9, 1000000, 75, 10,  2},
+    { CLASSIC_TOP - 1, 9, 1000000, 75, 10,  2},
+};
+
+// The strong search's rows, from the first level above the classic top to
+// the last below the strong search's full strength.
+constexpr StrengthRow STRONG_ROWS[] = {
+    // elo               depth  nodes    time%  margin  lines
+    { CLASSIC_TOP + 1,    10,    15000,    50,    25,     3},
+    { 1900,               12,    25000,    55,    20,     2},
+    { 1950,               13,    32000,    60,    16,     2},
+    { STRENGTH_TOP - 1,   40,   250000,    90,     0,     1},
 };
 // clang-format on
-constexpr int STRENGTH_ROW_COUNT = int(sizeof STRENGTH_ROWS / sizeof STRENGTH_ROWS[0]);
+
+constexpr Strength FULL_STRENGTH = {true, false, MAX_SEARCH_DEPTH, 0, 100, 0, 1, true};
 
 // A limit that grows with the level, rounded down, and one that shrinks,
 // rounded up: each holds its value of the lower row until it has moved a
@@ -41,20 +55,16 @@ constexpr int STRENGTH_ROW_COUNT = int(sizeof STRENGTH_ROWS / sizeof STRENGTH_RO
 int growing(int low, int high, double t) { return low + int(std::floor((high - low) * t)); }
 int shrinking(int low, int high, double t) { return low - int(std::floor((low - high) * t)); }
 
-}  // namespace
-
-int held_level(int elo) { return std::clamp(elo, STRENGTH_FLOOR, STRENGTH_TOP); }
-
-Strength strength_of(int elo) {
-    elo = held_level(elo);
-    if (elo >= STRENGTH_TOP) return {true, MAX_SEARCH_DEPTH, 0, 100, 0, 1, true};
-    int row = 0;
-    while (row + 2 < STRENGTH_ROW_COUNT && elo >= STRENGTH_ROWS[row + 1].elo) row++;
-    const StrengthRow& low = STRENGTH_ROWS[row];
-    const StrengthRow& high = STRENGTH_ROWS[row + 1];
+// The limits of elo between the two rows of rows around it.
+Strength interpolated(std::span<const StrengthRow> rows, int elo) {
+    size_t row = 0;
+    while (row + 2 < rows.size() && elo >= rows[row + 1].elo) row++;
+    const StrengthRow& low = rows[row];
+    const StrengthRow& high = rows[row + 1];
     const double t = std::clamp(double(elo - low.elo) / double(high.elo - low.elo), 0.0, 1.0);
     Strength strength;
     strength.full = false;
+    strength.strong = false;
     strength.depth = growing(low.depth, high.depth, t);
     strength.nodes = uint32_t(std::lround(double(low.nodes) * std::pow(double(high.nodes) / double(low.nodes), t)));
     strength.time_percent = growing(low.time_percent, high.time_percent, t);
@@ -64,7 +74,31 @@ Strength strength_of(int elo) {
     return strength;
 }
 
+}  // namespace
+
+void set_level(int elo) {
+    level_in_force = true;
+    strength_elo = held_level(elo);
+}
+
+void clear_level() {
+    level_in_force = false;
+    strength_elo = STRENGTH_TOP;
+}
+
+int held_level(int elo) { return std::clamp(elo, STRENGTH_FLOOR, STRENGTH_TOP); }
+
+Strength strength_of(int elo) {
+    elo = held_level(elo);
+    Strength strength = FULL_STRENGTH;
+    if (elo < CLASSIC_TOP) strength = interpolated(CLASSIC_ROWS, elo);
+    if (elo > CLASSIC_TOP && elo < STRENGTH_TOP) strength = interpolated(STRONG_ROWS, elo);
+    strength.strong = elo > CLASSIC_TOP;
+    return strength;
+}
+
 void limit_strength(SearchLimits& limits, const Strength& strength, uint32_t random) {
+    if (strength.strong) limits.style = SEARCH_STRONG;
     if (strength.full) return;
     limits.depth = std::min(limits.depth, strength.depth);
     if (limits.nodes == 0 || limits.nodes > strength.nodes) limits.nodes = strength.nodes;
@@ -84,8 +118,16 @@ void limit_strength(SearchLimits& limits, const Strength& strength, uint32_t ran
 }
 
 void limit_to_level(SearchLimits& limits) {
-    if (strength_elo >= STRENGTH_TOP) return;
-    limit_strength(limits, strength_of(strength_elo), uint32_t(next_random()));
+    if (!level_in_force) return;
+    const Strength strength = strength_of(strength_elo);
+    if (strength.strong) ensure_strong_table();
+    // Full strength draws nothing, so the generator stays as it was.
+    limit_strength(limits, strength, strength.full ? 0 : uint32_t(next_random()));
 }
 
-bool level_plays_book() { return strength_of(strength_elo).book; }
+bool level_plays_book() { return !level_in_force || strength_of(strength_elo).book; }
+
+SearchStyle game_search_style() {
+    if (level_in_force && strength_of(strength_elo).strong) return SEARCH_STRONG;
+    return search_style == SEARCH_STRONG ? SEARCH_STRONG : SEARCH_CLASSIC;
+}

@@ -2,7 +2,8 @@
 
 #include <algorithm>
 
-#include "search/strong.h"
+#include "shell/settings.h"
+#include "shell/strength.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ TimeLimits limits_of(int64_t budget_ms, int64_t least_ms) {
 }  // namespace
 
 TimeLimits budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go) {
-    if (strong_search_on()) return strong_budget_from_clock(clock_ms, increment_ms, moves_to_go);
+    if (game_search_style() == SEARCH_STRONG) return strong_budget_from_clock(clock_ms, increment_ms, moves_to_go);
     const int moves = moves_to_go > 0 ? std::min(moves_to_go, CLOCK_MOVES) : CLOCK_MOVES;
     const int64_t share = clock_ms / moves + std::max<int64_t>(increment_ms, 0);
     return limits_of(std::min(share, clock_ms / CLOCK_SHARE) - MOVE_OVERHEAD_MS, 0);
@@ -40,13 +41,14 @@ TimeLimits budget_from_move_time(int64_t move_ms) {
     return limits_of(move_ms - MOVE_OVERHEAD_MS, move_ms / MOVE_TIME_SHARE);
 }
 
-int clock_moves_to_go(int moves_per_session, int moves_made) {
-    if (moves_per_session <= 0) return 0;
-    return moves_per_session - std::max(moves_made, 0) % moves_per_session;
+int clock_moves_to_go(int session_moves, int moves_made) {
+    if (session_moves <= 0) return 0;
+    return session_moves - std::max(moves_made, 0) % session_moves;
 }
 
 SearchLimits move_search_limits(int depth, const TimeLimits& time, int64_t origin_ms) {
     SearchLimits limits;
+    limits.style = SearchStyle(search_style);
     limits.depth = depth;
     limits.budget_ms = time.budget_ms;
     limits.hard_ms = time.hard_ms;

@@ -35,8 +35,9 @@ struct TimeLimits {
 };
 
 // Clock mode: clock_ms left on the engine's clock, increment_ms added after
-// each move, moves_to_go moves to the next time control (0: none). With
-// the strong search chosen, strong_budget_from_clock.
+// each move, moves_to_go moves to the next time control (0: none). When
+// the game's next move plays the strong search (game_search_style in
+// shell/strength.h), strong_budget_from_clock.
 [[nodiscard]] TimeLimits budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go);
 
 // The strong search's clock: a budget of an even share of the clock over
@@ -52,11 +53,12 @@ constexpr int STRONG_HARD_SHARE = 3;
 // A fixed time per move of move_ms.
 [[nodiscard]] TimeLimits budget_from_move_time(int64_t move_ms);
 // The search limits of a move: depth plies within the time limits, which
-// count from origin_ms (NO_TIME_ORIGIN: the search's own start).
+// count from origin_ms (NO_TIME_ORIGIN: the search's own start), by the
+// search the Search option chose (a level may change it, limit_to_level).
 SearchLimits move_search_limits(int depth, const TimeLimits& time, int64_t origin_ms);
 
 // The moves to play before the clock is filled again, this one included,
-// when it is filled every moves_per_session moves and moves_made of them
-// have been played; 0 when it is never filled (moves_per_session 0 or
+// when it is filled every session_moves moves and moves_made of them
+// have been played; 0 when it is never filled (session_moves 0 or
 // below).
-int clock_moves_to_go(int moves_per_session, int moves_made);
+int clock_moves_to_go(int session_moves, int moves_made);

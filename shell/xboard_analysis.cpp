@@ -105,6 +105,7 @@ constexpr SearchHooks ANALYSIS_HOOKS = {print_analysis_line, listen_while_analyz
 void analyze_position(int depth) {
     clear_search_tables();
     SearchLimits limits;
+    limits.style = SearchStyle(search_style);
     limits.depth = depth;
     limits.budget_ms = limits.hard_ms = ANALYSIS_TIME;
     limits.analysis = true;

@@ -29,6 +29,7 @@ Move searched_hint() {
     static uint16_t history[HISTORY_SIZE];
     std::memcpy(history, game_stack.history_table, sizeof history);
     SearchLimits limits;
+    limits.style = SearchStyle(search_style);
     limits.depth = HINT_DEPTH;
     limits.nodes = HINT_NODES;
     return run_search(game_board, history, limits, SearchHooks{}).move;

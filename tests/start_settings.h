@@ -9,10 +9,13 @@
 #include "shell/input.h"
 #include "shell/console.h"
 #include "shell/game.h"
+#include "shell/strength.h"
 #include "shell/uci.h"
 
 inline void reset_start_settings() {
     max_depth = START_MAX_DEPTH;
+    clear_level();
+    search_style = SEARCH_CLASSIC;
     move_time_limits.budget_ms = NO_TIME_LIMIT;
     post_thinking = 1;
     multi_pv = 1;

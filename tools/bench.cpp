@@ -53,7 +53,9 @@ constexpr int STRONG_DEPTH = 10;
 
 int main(int argc, char** argv) {
     int depth = DEFAULT_DEPTH;
+    SearchStyle style = SEARCH_CLASSIC;
     if (argc > 1 && std::strcmp(argv[1], "strong") == 0) {
+        style = SEARCH_STRONG;
         choose_search_style(SEARCH_STRONG);
         depth = STRONG_DEPTH;
         argc--;
@@ -88,6 +90,7 @@ int main(int argc, char** argv) {
         clear_sized_table();
         clear_strong_tables(main_search_thread().strong);
         SearchLimits limits;
+        limits.style = style;
         limits.depth = depth;
         const int64_t start = wall_clock_ms();
         const SearchResult result = run_search(game_board, game_stack.history_table, limits, {});  // nothing printed

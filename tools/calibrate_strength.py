@@ -6,13 +6,15 @@
         [MATCH ...]
 
 Each MATCH is LEVEL:OPPONENT. LEVEL is a level of Ostrel (600 up to its
-top; "full" is full strength, the default). OPPONENT is "sf" for Stockfish
-limited to the same UCI_Elo as LEVEL, "sf=ELO" for Stockfish at ELO, or a
-number, Ostrel itself at that level (the chain below Stockfish's floor,
-where each level should lose to the one 200 above it by about 200 Elo).
-Without MATCH the whole plan runs: 1400, 1500, 1600, 1700 and 1800 against
-Stockfish at the same rating, full strength against Stockfish at the top,
-and the chain 1200:1400, 1000:1200, 800:1000 and 600:800.
+top; "top" is the top itself, the strong search unlimited; "full" is no
+level at all, full strength with the default search, rated against
+Stockfish at the top unless "sf=ELO" says otherwise). OPPONENT is "sf" for
+Stockfish limited to the same UCI_Elo as LEVEL, "sf=ELO" for Stockfish at
+ELO, or a number, Ostrel itself at that level (the chain below Stockfish's
+floor, where each level should lose to the one 200 above it by about 200
+Elo). Without MATCH the whole plan runs: 1400 to 1800, 1850 (the classic
+search unlimited), 1900, 1950 and the top against Stockfish at the same
+rating, and the chain 1200:1400, 1000:1200, 800:1000 and 600:800.
 
 Stockfish (Debian's 15.1 accepts UCI_Elo 1350 to 2850) is given a move
 overhead of 100 ms so that it does not lose on time at 10 s + 0.1 s.
@@ -34,7 +36,7 @@ import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-PLAN = ["1400:sf", "1500:sf", "1600:sf", "1700:sf", "1800:sf", "full:sf",
+PLAN = ["1400:sf", "1500:sf", "1600:sf", "1700:sf", "1800:sf", "1850:sf", "1900:sf", "1950:sf", "top:sf",
         "1200:1400", "1000:1200", "800:1000", "600:800"]
 TOP_PATTERN = re.compile(r"option name UCI_Elo type spin default (\d+) min (\d+) max (\d+)")
 RESULT_PATTERN = re.compile(r"engine: wins (\d+), draws (\d+), losses (\d+)")
@@ -74,7 +76,9 @@ def rating_row(wins, draws, losses):
 
 def run_match(pairing, args, top):
     level, opponent = pairing.split(":")
-    if level != "full":
+    if level == "top":
+        level = str(top)
+    elif level != "full":
         level = str(int(level))
     elo = top if level == "full" else int(level)
     command = [sys.executable, os.path.join(HERE, "uci_match.py"), "--engine", args.engine,
@@ -98,7 +102,7 @@ def run_match(pairing, args, top):
         sys.exit(f"{pairing}: no result\n{out}")
     wins, draws, losses = (int(n) for n in match.groups())
     score, diff, error = rating_row(wins, draws, losses)
-    name = f"full ({top})" if level == "full" else level
+    name = "full" if level == "full" else f"top ({top})" if level == str(top) else level
     print(f"| {name} | {label} | {wins + draws + losses} | +{wins} ={draws} -{losses} ({100 * score:.1f}%) "
           f"| {diff:+.0f} ± {error:.0f} |", flush=True)
 

@@ -21,7 +21,7 @@ protected:
     void TearDown() override {
         start_session_options();
         book_depth = 0;
-        strength_elo = STRENGTH_TOP;
+        clear_level();
         reset_engine();
     }
 
@@ -145,20 +145,31 @@ TEST_F(Options, ACombosChoiceIsNamedInAnyCaseAndActs) {
     EXPECT_EQ(knightmate, 0);
 }
 
-// UCI_Elo counts only while UCI_LimitStrength is on; xboard's Elo is the
-// level in force itself.
+// UCI_Elo counts only while UCI_LimitStrength is on; every value of
+// xboard's Elo is a level in force, the top too. The top is a level, apart
+// from none.
 TEST_F(Options, TheLevelFollowsBothUciOptionsAndXboardsElo) {
     EXPECT_EQ(set(row("UCI_Elo"), "1200"), OPTION_SET);
+    EXPECT_FALSE(level_in_force);
     EXPECT_EQ(strength_elo, STRENGTH_TOP);
     EXPECT_EQ(set(row("UCI_LimitStrength"), "true"), OPTION_SET);
+    EXPECT_TRUE(level_in_force);
     EXPECT_EQ(strength_elo, 1200);
     EXPECT_EQ(set(row("UCI_Elo"), "100"), OPTION_HELD);
     EXPECT_EQ(strength_elo, STRENGTH_FLOOR);
+    EXPECT_EQ(set(row("UCI_Elo"), std::to_string(STRENGTH_TOP).c_str()), OPTION_SET);
+    EXPECT_TRUE(level_in_force);
+    EXPECT_EQ(strength_elo, STRENGTH_TOP);
     EXPECT_EQ(set(row("UCI_LimitStrength"), "false"), OPTION_SET);
+    EXPECT_FALSE(level_in_force);
     EXPECT_EQ(strength_elo, STRENGTH_TOP);
     EXPECT_EQ(set(row("Elo", XBOARD_OFFERS), "1400"), OPTION_SET);
+    EXPECT_TRUE(level_in_force);
     EXPECT_EQ(strength_elo, 1400);
     EXPECT_EQ(option_value(row("Elo", XBOARD_OFFERS)), 1400);
+    EXPECT_EQ(set(row("Elo", XBOARD_OFFERS), std::to_string(STRENGTH_TOP).c_str()), OPTION_SET);
+    EXPECT_TRUE(level_in_force);
+    EXPECT_EQ(strength_elo, STRENGTH_TOP);
 }
 
 TEST_F(Options, AUciSessionStartsItsOwnOptionsAtTheirDefaults) {
@@ -171,6 +182,7 @@ TEST_F(Options, AUciSessionStartsItsOwnOptionsAtTheirDefaults) {
     EXPECT_EQ(multi_pv, 1);
     EXPECT_EQ(uci_ponder, 0);
     EXPECT_EQ(knightmate, 0);
+    EXPECT_FALSE(level_in_force);
     EXPECT_EQ(strength_elo, STRENGTH_TOP);
     EXPECT_EQ(book_depth, 6) << "not a value of the session";
 }

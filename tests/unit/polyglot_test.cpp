@@ -368,8 +368,8 @@ void set_start_text_book() {
 
 // The level in force for the life of the object.
 struct Level {
-    explicit Level(int elo) { strength_elo = elo; }
-    ~Level() { strength_elo = STRENGTH_TOP; }
+    explicit Level(int elo) { set_level(elo); }
+    ~Level() { clear_level(); }
 };
 
 // What `bk`, a hint and a ponder move read: the candidates in the order the

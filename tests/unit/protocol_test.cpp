@@ -210,7 +210,7 @@ TEST_F(Protocol, AnswersAndSilentCommands) {
         "feature variants=\"knightmate,normal,nocastle,fischerandom\"\nfeature random=0\nfeature setboard=1\n"
         "feature analyze=1\nfeature pause=0\nfeature reuse=0\nfeature memory=1\nfeature smp=1\nfeature exclude=1\n"
         "feature option=\"BookFile -file \"\nfeature option=\"BookDepth -spin 0 0 1024\"\n"
-        "feature option=\"MultiPV -spin 1 1 32\"\nfeature option=\"Elo -spin 1850 600 1850\"\n"
+        "feature option=\"MultiPV -spin 1 1 32\"\nfeature option=\"Elo -spin 2100 600 2100\"\n"
         "feature option=\"Search -combo *Classic /// Strong\"\nfeature done=1\n";
     struct Case {
         const char* line;

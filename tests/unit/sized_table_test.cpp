@@ -208,6 +208,24 @@ TEST_F(Threads, SearchesToADepthAndCountEveryThreadsNodes) {
     }
 }
 
+// Every helper searches with the main thread's style, from search to
+// search.
+TEST_F(Threads, HelpersSearchWithTheMainThreadsStyle) {
+    set_search_threads(4);
+    game_board.setup_fen("r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq - 0 1");
+    for (SearchStyle style : {SEARCH_STRONG, SEARCH_CLASSIC, SEARCH_STRONG}) {
+        SCOPED_TRACE(style);
+        SearchLimits limits;
+        limits.style = style;
+        limits.depth = 7;
+        const SearchResult result = run_search(game_board, game_stack.history_table, limits, {});
+        EXPECT_EQ(result.end, END_DEPTH);
+        EXPECT_EQ(main_search_thread().style, style);
+        for (int helper = 1; helper < search_threads(); helper++)
+            EXPECT_EQ(helper_search_thread(helper).style, style) << "helper " << helper;
+    }
+}
+
 TEST_F(Threads, StopWithTheMainThread) {
     set_search_threads(4);
     for (int how : {STOP_AND_PLAY, STOP_AND_ABANDON}) {

@@ -6,6 +6,7 @@
 #include <climits>
 #include <cstdint>
 
+#include "search/sized_table.h"
 #include "shell/strength.h"
 #include "test_support.h"
 
@@ -18,14 +19,23 @@ TEST(Strength, LimitsGrowWithTheLevelAndTheChoiceNarrows) {
     for (int elo = STRENGTH_FLOOR + 1; elo <= STRENGTH_TOP; elo++) {
         const Strength lower = strength_of(elo - 1), higher = strength_of(elo);
         SCOPED_TRACE(elo);
+        EXPECT_EQ(higher.full, elo == CLASSIC_TOP || elo == STRENGTH_TOP);
+        EXPECT_EQ(higher.strong, elo > CLASSIC_TOP);
+        EXPECT_GE(higher.book, lower.book);
+        // The first strong level is weaker than the classic search at full
+        // strength by its limits, not comparable to them.
+        if (higher.strong != lower.strong) continue;
         EXPECT_GE(higher.depth, lower.depth);
         EXPECT_GE(node_allowance(higher.nodes), node_allowance(lower.nodes));
         EXPECT_GE(higher.time_percent, lower.time_percent);
         EXPECT_LE(higher.margin, lower.margin);
         EXPECT_LE(higher.lines, lower.lines);
-        EXPECT_GE(higher.book, lower.book);
-        EXPECT_EQ(higher.full, elo == STRENGTH_TOP);
     }
+    // The first strong level is limited in nodes and time: it does not play
+    // the strong search's full strength.
+    const Strength first_strong = strength_of(CLASSIC_TOP + 1);
+    EXPECT_GT(first_strong.nodes, 0u);
+    EXPECT_LT(first_strong.time_percent, 100);
     // The weakest level still searches and still chooses.
     const Strength weakest = strength_of(STRENGTH_FLOOR);
     EXPECT_GE(weakest.depth, 1);
@@ -61,21 +71,29 @@ TEST(Strength, LimitingNarrowsTheSearchAndFullStrengthChangesNothing) {
     given.least_ms = 400;
     given.nodes = 0;
 
-    SearchLimits full = given;
-    limit_strength(full, strength_of(STRENGTH_TOP), 12345);
-    EXPECT_EQ(full.depth, given.depth);
-    EXPECT_EQ(full.budget_ms, given.budget_ms);
-    EXPECT_EQ(full.hard_ms, given.hard_ms);
-    EXPECT_EQ(full.least_ms, given.least_ms);
-    EXPECT_EQ(full.nodes, given.nodes);
-    EXPECT_EQ(full.lines, 1);
-    EXPECT_EQ(full.choice_margin, 0);
+    // Full strength changes nothing but the search: the classic top plays
+    // the search the limits name, the strong top the strong search.
+    for (int top : {CLASSIC_TOP, STRENGTH_TOP}) {
+        SCOPED_TRACE(top);
+        SearchLimits full = given;
+        limit_strength(full, strength_of(top), 12345);
+        EXPECT_EQ(full.style, top == STRENGTH_TOP ? SEARCH_STRONG : SEARCH_CLASSIC);
+        EXPECT_EQ(full.depth, given.depth);
+        EXPECT_EQ(full.budget_ms, given.budget_ms);
+        EXPECT_EQ(full.hard_ms, given.hard_ms);
+        EXPECT_EQ(full.least_ms, given.least_ms);
+        EXPECT_EQ(full.nodes, given.nodes);
+        EXPECT_EQ(full.lines, 1);
+        EXPECT_EQ(full.choice_margin, 0);
+    }
 
     for (int elo = STRENGTH_FLOOR; elo < STRENGTH_TOP; elo += 25) {
+        if (elo == CLASSIC_TOP) continue;
         const Strength strength = strength_of(elo);
         SearchLimits limited = given;
         limit_strength(limited, strength, 7);
         SCOPED_TRACE(elo);
+        EXPECT_EQ(limited.style, elo > CLASSIC_TOP ? SEARCH_STRONG : SEARCH_CLASSIC);
         EXPECT_EQ(limited.depth, std::min(given.depth, strength.depth));
         EXPECT_EQ(limited.nodes, strength.nodes);
         EXPECT_EQ(limited.budget_ms, given.budget_ms * strength.time_percent / 100);
@@ -201,6 +219,61 @@ TEST(StrengthChoice, EveryLevelPlaysAMateInOne) {
             }
         }
     }
+}
+
+// The game's move is searched by the strong search under a level above the
+// classic top, whatever the Search option says; without a level, and at
+// the levels up to the classic top, by the option's search. The clock's
+// budget is the one of the search that plays.
+TEST(LevelSearch, ALevelAboveTheClassicTopPlaysTheStrongSearch) {
+    struct Case {
+        int level;  // 0: none
+        int option;
+        SearchStyle played;
+        bool limited;
+    };
+    const Case cases[] = {
+        {0, SEARCH_CLASSIC, SEARCH_CLASSIC, false},
+        {0, SEARCH_STRONG, SEARCH_STRONG, false},
+        {1400, SEARCH_CLASSIC, SEARCH_CLASSIC, true},
+        {1400, SEARCH_STRONG, SEARCH_STRONG, true},
+        {CLASSIC_TOP, SEARCH_CLASSIC, SEARCH_CLASSIC, false},
+        {CLASSIC_TOP + 1, SEARCH_CLASSIC, SEARCH_STRONG, true},
+        {1950, SEARCH_CLASSIC, SEARCH_STRONG, true},
+        {STRENGTH_TOP - 1, SEARCH_CLASSIC, SEARCH_STRONG, true},
+        {STRENGTH_TOP, SEARCH_CLASSIC, SEARCH_STRONG, false},
+        {STRENGTH_TOP + 500, SEARCH_CLASSIC, SEARCH_STRONG, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "level " << c.level << " option " << c.option);
+        reset_engine("r1bqkb1r/pppp1ppp/2n2n2/4p3/2B1P3/5N2/PPPP1PPP/RNBQK2R w KQkq - 0 1");
+        search_style = c.option;
+        if (c.level > 0) set_level(c.level);
+        move_time_limits = budget_from_clock(10000, 100, 0);
+        EXPECT_EQ(move_time_limits.hard_ms > move_time_limits.budget_ms, c.played == SEARCH_STRONG)
+            << "the strong search's clock has a hard limit beyond its budget";
+        const SearchLimits limits = game_move_limits(NO_TIME_ORIGIN);
+        EXPECT_EQ(limits.style, c.played);
+        EXPECT_EQ(limits.nodes != 0, c.limited);
+        output_of([&] { search_for_game(limits); });
+        EXPECT_EQ(main_search_thread().style, c.played) << "the search runs the style of its limits";
+        EXPECT_EQ(search_style, c.option) << "the option stays as it was";
+    }
+}
+
+// The sized table comes on when the first strong level is about to play,
+// not before, so that setting a level leaves every classic search as it was.
+TEST(LevelSearch, TheTableComesOnWithTheFirstStrongLevelsMove) {
+    reset_engine();
+    if (table_megabytes() != 0) GTEST_SKIP() << "an earlier case of this process sized the table";
+    set_level(STRENGTH_TOP);
+    set_level(CLASSIC_TOP);
+    game_move_limits(NO_TIME_ORIGIN);
+    EXPECT_EQ(table_megabytes(), 0);
+    set_level(CLASSIC_TOP + 1);
+    game_move_limits(NO_TIME_ORIGIN);
+    EXPECT_EQ(table_megabytes(), DEFAULT_TABLE_MB);
+    clear_level();
 }
 
 }  // namespace

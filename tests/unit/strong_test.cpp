@@ -28,6 +28,7 @@ protected:
     SearchResult search(const char* fen, int depth) {
         game_board.setup_fen(fen);
         SearchLimits limits;
+        limits.style = SEARCH_STRONG;
         limits.depth = depth;
         return run_search(game_board, game_stack.history_table, limits, {});
     }
@@ -231,6 +232,22 @@ TEST(StrongClock, AChangedBestMoveOrAFallingScoreBuysTime) {
         clear_strong_tables(tables);
         EXPECT_FALSE(strong_deepening_ends(tables, limits, 4, a, 0, 100));
         EXPECT_EQ(strong_deepening_ends(tables, limits, 5, c.second, c.second_score, 600), c.ends_at_600);
+    }
+}
+
+// The root's window widens the side that failed, doubling each time, and
+// however often it fails ends at the bound without overflowing.
+TEST(StrongWindow, WideningReachesTheBoundAndStaysThere) {
+    for (bool high : {false, true}) {
+        SCOPED_TRACE(high ? "fail high" : "fail low");
+        int alpha = 10, beta = 11, widening = ASPIRATION_WINDOW;
+        widen_strong_window(high ? 11 : 10, true, alpha, beta, widening);
+        EXPECT_EQ(high ? beta : alpha, high ? 11 + ASPIRATION_WINDOW : 10 - ASPIRATION_WINDOW);
+        for (int fails = 0; fails < 64; fails++)
+            widen_strong_window(high ? INFINITE_SCORE : -INFINITE_SCORE, true, alpha, beta, widening);
+        EXPECT_EQ(alpha, high ? 10 : -INFINITE_SCORE);
+        EXPECT_EQ(beta, high ? INFINITE_SCORE : 11);
+        EXPECT_GT(widening, 0);
     }
 }
 
