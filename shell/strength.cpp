@@ -98,7 +98,8 @@ Strength strength_of(int elo) {
 }
 
 void limit_strength(SearchLimits& limits, const Strength& strength, uint32_t random) {
-    if (strength.strong) limits.style = SEARCH_STRONG;
+    // A level plays the search its rows were measured with.
+    limits.style = strength.strong ? SEARCH_STRONG : SEARCH_CLASSIC;
     if (strength.full) return;
     limits.depth = std::min(limits.depth, strength.depth);
     if (limits.nodes == 0 || limits.nodes > strength.nodes) limits.nodes = strength.nodes;
@@ -128,6 +129,6 @@ void limit_to_level(SearchLimits& limits) {
 bool level_plays_book() { return !level_in_force || strength_of(strength_elo).book; }
 
 SearchStyle game_search_style() {
-    if (level_in_force && strength_of(strength_elo).strong) return SEARCH_STRONG;
+    if (level_in_force) return strength_of(strength_elo).strong ? SEARCH_STRONG : SEARCH_CLASSIC;
     return search_style == SEARCH_STRONG ? SEARCH_STRONG : SEARCH_CLASSIC;
 }

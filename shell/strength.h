@@ -6,8 +6,9 @@
 // choose_root_move).
 //
 // Two searches share the range. Up to CLASSIC_TOP, the classic search's
-// full strength, a level plays the search the Search option chose with the
-// classic rows' limits; CLASSIC_TOP itself is that search unlimited. Above
+// full strength, a level plays the classic search, whatever the Search
+// option says, with the classic rows' limits (they were measured with it);
+// CLASSIC_TOP itself is the classic search unlimited. Above
 // it a level plays the strong search, whatever the option says, with the
 // strong rows' limits, and STRENGTH_TOP, the strong search's full
 // strength, is the strong search unlimited.

@@ -222,8 +222,8 @@ TEST(StrengthChoice, EveryLevelPlaysAMateInOne) {
 }
 
 // The game's move is searched by the strong search under a level above the
-// classic top, whatever the Search option says; without a level, and at
-// the levels up to the classic top, by the option's search. The clock's
+// classic top and by the classic search at the levels up to it, whatever
+// the Search option says; without a level, by the option's search. The clock's
 // budget is the one of the search that plays.
 TEST(LevelSearch, ALevelAboveTheClassicTopPlaysTheStrongSearch) {
     struct Case {
@@ -236,8 +236,9 @@ TEST(LevelSearch, ALevelAboveTheClassicTopPlaysTheStrongSearch) {
         {0, SEARCH_CLASSIC, SEARCH_CLASSIC, false},
         {0, SEARCH_STRONG, SEARCH_STRONG, false},
         {1400, SEARCH_CLASSIC, SEARCH_CLASSIC, true},
-        {1400, SEARCH_STRONG, SEARCH_STRONG, true},
+        {1400, SEARCH_STRONG, SEARCH_CLASSIC, true},
         {CLASSIC_TOP, SEARCH_CLASSIC, SEARCH_CLASSIC, false},
+        {CLASSIC_TOP, SEARCH_STRONG, SEARCH_CLASSIC, false},
         {CLASSIC_TOP + 1, SEARCH_CLASSIC, SEARCH_STRONG, true},
         {1950, SEARCH_CLASSIC, SEARCH_STRONG, true},
         {STRENGTH_TOP - 1, SEARCH_CLASSIC, SEARCH_STRONG, true},
