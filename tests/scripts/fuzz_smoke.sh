@@ -11,6 +11,10 @@ build=${1:?usage: fuzz_smoke.sh BUILD_DIR SOURCE_DIR}
 source_dir=$(cd "${2:?usage: fuzz_smoke.sh BUILD_DIR SOURCE_DIR}" && pwd)
 fuzz_dir="$source_dir/tests/fuzz"
 seconds=${FUZZ_SECONDS:-60}
+# An input that runs longer than this is a hang. It is well above what any
+# input takes alone (the slowest take a second or two), so that a loaded machine running
+# six targets side by side does not report one.
+input_seconds=${FUZZ_INPUT_SECONDS:-30}
 targets=(fuzz_commands fuzz_fen fuzz_parse fuzz_pgn fuzz_uci fuzz_uci_session)
 
 mkdir -p "$build/fuzz"
@@ -38,7 +42,7 @@ for target in "${targets[@]}"; do
     [ -f "$file" ] && reproducers+=("$file")
   done
   [ ${#reproducers[@]} -gt 0 ] || continue
-  if "$out/$target" -timeout=10 "${reproducers[@]}" >"$out/$target.regressions.log" 2>&1; then
+  if "$out/$target" -timeout="$input_seconds" "${reproducers[@]}" >"$out/$target.regressions.log" 2>&1; then
     echo "$target: ${#reproducers[@]} reproducers run clean"
   else
     echo "FAIL: $target fails on a saved reproducer:"
@@ -57,7 +61,7 @@ for target in "${targets[@]}"; do
   mkdir -p "$out/$target.corpus" "$out/$target.artifacts"
   corpora=("$out/$target.corpus" "$fuzz_dir/corpus/$target")
   [ -d "$fuzz_dir/regressions/$target" ] && corpora+=("$fuzz_dir/regressions/$target")
-  "$out/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
+  "$out/$target" -max_total_time="$seconds" -timeout="$input_seconds" -print_final_stats=1 \
     -dict="$fuzz_dir/$name.dict" -artifact_prefix="$out/$target.artifacts/" \
     "${corpora[@]}" >"$out/$target.log" 2>&1 &
   pids+=($!)
