@@ -38,6 +38,9 @@ TimeLimits strong_budget_from_clock(int64_t clock_ms, int64_t increment_ms, int 
 }
 
 TimeLimits budget_from_move_time(int64_t move_ms) {
+    // The strong search spends the whole move time: asked for a move in a
+    // given time, it has no clock to save for later moves.
+    if (game_search_style() == SEARCH_STRONG) return limits_of(move_ms - MOVE_OVERHEAD_MS, move_ms);
     return limits_of(move_ms - MOVE_OVERHEAD_MS, move_ms / MOVE_TIME_SHARE);
 }
 

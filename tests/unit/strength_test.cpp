@@ -253,6 +253,8 @@ TEST(LevelSearch, ALevelAboveTheClassicTopPlaysTheStrongSearch) {
         move_time_limits = budget_from_clock(10000, 100, 0);
         EXPECT_EQ(move_time_limits.hard_ms > move_time_limits.budget_ms, c.played == SEARCH_STRONG)
             << "the strong search's clock has a hard limit beyond its budget";
+        EXPECT_EQ(budget_from_move_time(1000).least_ms, c.played == SEARCH_STRONG ? 1000 - MOVE_OVERHEAD_MS : 500)
+            << "the strong search spends the whole move time, the classic one at least half";
         const SearchLimits limits = game_move_limits(NO_TIME_ORIGIN);
         EXPECT_EQ(limits.style, c.played);
         EXPECT_EQ(limits.nodes != 0, c.limited);
