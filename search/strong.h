@@ -69,6 +69,10 @@ inline int cached_evaluate(StrongTables& tables, const Board& board) {
 int static_exchange(const Board& board, Move move);
 // Whether static_exchange(move) >= threshold, without the full sequence.
 bool exchange_at_least(const Board& board, Move move, int threshold);
+// The same, given the squares the side not to move attacks in the board's
+// position (its attacked map), which answer most moves to a square that
+// side does not reach.
+bool exchange_at_least(const Board& board, Move move, int threshold, uint64_t other_side_attacks);
 
 // ---------------------------------------------------------------------------
 // Time. Under a clock the strong search plays by a budget of its own: an

@@ -124,13 +124,51 @@ int static_exchange(const Board& board, Move move) {
     return gain[0];
 }
 
-bool exchange_at_least(const Board& board, Move move, int threshold) {
-    // With nothing at stake but the mover, a move wins at least what it
-    // takes (nothing, on an empty square) less the mover: whoever takes
-    // the mover gains no more than its worth from there on.
+namespace {
+
+// With nothing at stake but the mover, a move wins at least what it takes
+// (nothing, on an empty square) less the mover: whoever takes the mover
+// gains no more than its worth from there on. 1 when that settles it, 0
+// when it does not.
+inline bool settled_by_the_mover(const Board& board, Move move, int threshold) {
     const uint8_t* squares = board.position.board;
-    const int victim = squares[move_to(move)];
-    if ((move & SPECIAL_FLAG) == 0 && exchange_value(victim) - exchange_value(squares[move_from(move)]) >= threshold)
-        return true;
+    return (move & SPECIAL_FLAG) == 0 &&
+           exchange_value(squares[move_to(move)]) - exchange_value(squares[move_from(move)]) >= threshold;
+}
+
+// Whether a slider of colour stands on the ray from to through from, first
+// behind from, so that it reaches to once from is left.
+bool slider_behind(const Board& board, int to, int from, int colour) {
+    const int i = RAY_INDEX.of[to][from];
+    if (i == NO_RAY) return false;
+    const Bitboard beyond = RAY_SQUARES.of[from][i] & ~board.piece_sets.of[EMPTY][0];
+    if (beyond == 0) return false;
+    const PieceSets& sets = board.piece_sets;
+    const Bitboard sliders = sets.of[i & 1 ? WHITE_BISHOP : WHITE_ROOK][colour] | sets.of[WHITE_QUEEN][colour];
+    return ((sliders >> nearest_on_ray(i, beyond)) & 1) != 0;
+}
+
+}  // namespace
+
+bool exchange_at_least(const Board& board, Move move, int threshold) {
+    if (settled_by_the_mover(board, move, threshold)) return true;
+    return static_exchange(board, move) >= threshold;
+}
+
+bool exchange_at_least(const Board& board, Move move, int threshold, Bitboard other_side_attacks) {
+    if (settled_by_the_mover(board, move, threshold)) return true;
+    const int from = move_from(move), to = move_to(move);
+    const int mover = board.position.board[from];
+    // When the other side reaches the target neither now nor once the
+    // mover has left, nobody takes back: the mover keeps what it takes.
+    if ((move & SPECIAL_FLAG) == 0 && ((other_side_attacks >> to) & 1) == 0 &&
+        !slider_behind(board, to, from, is_white(mover) ? 1 : 0)) {
+        const bool kept = exchange_value(board.position.board[to]) >= threshold;
+#ifdef OSTREL_CHECK_STATE
+        if (kept != (static_exchange(board, move) >= threshold))
+            report_broken_state("an exchange answered from the attacked map differs from the whole exchange");
+#endif
+        return kept;
+    }
     return static_exchange(board, move) >= threshold;
 }
