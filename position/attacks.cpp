@@ -397,22 +397,28 @@ QuietMoveTest Board::test_quiet_move_out_of_check(Move move) {
     const int from = move_from(move), to = move_to(move);
     const int piece = position.board[from];
     const Bitboard own_royal = piece_sets.of[WHITE_KING][mover], other_royal = piece_sets.of[WHITE_KING][mover ^ 1];
-    if ((move & SPECIAL_FLAG) != 0 || position.board[to] != EMPTY || piece == WHITE_KING || piece == BLACK_KING ||
-        !one_square(own_royal) || !one_square(other_royal))
+    if ((move & SPECIAL_FLAG) != 0 || position.board[to] != EMPTY || !one_square(own_royal) || !one_square(other_royal))
         return test_quiet_move(move);
     const int king = __builtin_ctzll(own_royal), target = __builtin_ctzll(other_royal);
     const int kind = piece > WHITE_PAWN ? piece - BLACK_OFFSET : piece;
     const Bitboard moved = Bitboard(1) << from | Bitboard(1) << to;
     const Bitboard occupied = ~piece_sets.of[EMPTY][0] ^ moved;
     QuietMoveTest test;
-    // The king was not attacked, and a step to an empty square only
-    // blocks rays: an attack on it can come only through the square left.
-    const int opened = RAY_INDEX.of[king][from];
     const PieceSets& sets = piece_sets;
-    const auto other_sliders = [&](int i) {
-        return sets.of[i & 1 ? WHITE_BISHOP : WHITE_ROOK][mover ^ 1] | sets.of[WHITE_QUEEN][mover ^ 1];
-    };
-    test.legal = opened == NO_RAY || !slider_first_on_ray(king, opened, occupied, other_sliders(opened));
+    if (kind == WHITE_KING) {
+        // No slider reaches the king, so none reaches to through the
+        // square it leaves: to is attacked afterwards as it is now.
+        Bitboard lines = 0;
+        test.legal = attackers_among(sets, to, mover ^ 1, lines) == 0;
+    } else {
+        // The king was not attacked, and a step to an empty square only
+        // blocks rays: an attack on it can come only through the square left.
+        const int opened = RAY_INDEX.of[king][from];
+        const Bitboard sliders = opened == NO_RAY ? 0
+                                                  : sets.of[opened & 1 ? WHITE_BISHOP : WHITE_ROOK][mover ^ 1] |
+                                                        sets.of[WHITE_QUEEN][mover ^ 1];
+        test.legal = sliders == 0 || !slider_first_on_ray(king, opened, occupied, sliders);
+    }
     // Nothing attacked the other royal piece either: a check comes from the
     // moved piece itself, or from a slider behind the square it left. Both
     // lie on the rays from that piece through to and through from.
@@ -430,6 +436,8 @@ QuietMoveTest Board::test_quiet_move_out_of_check(Move move) {
         test.gives_check = (reached >> target) & 1;
     } else if (kind == WHITE_KNIGHT) {
         test.gives_check = ((knightmate ? STEP_SQUARES : JUMP_SQUARES).of[to] >> target) & 1;
+    } else if (kind == WHITE_KING) {
+        test.gives_check = ((knightmate ? JUMP_SQUARES : STEP_SQUARES).of[to] >> target) & 1;
     } else {
         test.gives_check = false;
     }

@@ -490,9 +490,10 @@ struct Board {
     QuietMoveTest test_quiet_move(Move move);
     // test_quiet_move where neither royal piece is attacked, as at every
     // node the search reaches by a legal move when the side to move is not
-    // in check. A move that test_quiet_move would test without making it
-    // is then answered from the rays through its two squares alone, when
-    // each side has one king-coded piece; any other goes to
+    // in check. A move that is no SPECIAL_FLAG move and goes to an empty
+    // square is then answered without making it, from the rays through its
+    // two squares (and for the king-coded piece the attacks on its
+    // target), when each side has one king-coded piece; any other goes to
     // test_quiet_move. Checking builds make and take back every move to
     // compare.
     QuietMoveTest test_quiet_move_out_of_check(Move move);
