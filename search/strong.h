@@ -58,7 +58,7 @@ inline int cached_evaluate(StrongTables& tables, const Board& board) {
     EvalCacheEntry& entry = tables.eval_cache[key % EVAL_CACHE_ENTRIES];
     if (entry.key != key || key == 0) {  // 0 marks an empty entry
         entry.key = key;
-        entry.eval = strong_evaluate(board);
+        entry.eval = strong_evaluate(board, tables.pawn_cache);
     }
     return entry.eval;
 }

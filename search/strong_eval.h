@@ -55,8 +55,35 @@ struct StrongEvalReport {
     int total;  // White's view, by the formula above
 };
 
+// What the evaluation finds from the pawns alone, for both colours (0
+// White, 1 Black): the pawn structure term (isolated, doubled and backward
+// pawns) from each colour's view, and the pawns that count as passed (no
+// enemy pawn in front on their own or a neighbouring file, and no own pawn
+// in front on their own), whose worth the other pieces decide.
+struct PawnStructure {
+    int middlegame[2];
+    int endgame[2];
+    Bitboard passed[2];
+};
+
+// The pawn structures of positions evaluated before, which come up again
+// and again while the pieces move around them. Entry i holds the last
+// structure stored there whose pawns mix to i; an empty entry (all zero)
+// is the right one for a board without pawns. 4,096 entries of 48 bytes,
+// 192 kB.
+constexpr int PAWN_CACHE_BITS = 12;
+struct PawnCacheEntry {
+    Bitboard pawns[2];  // the key: White's pawns and Black's
+    PawnStructure structure;
+};
+struct PawnCache {
+    PawnCacheEntry entries[1 << PAWN_CACHE_BITS];
+};
+
 // The evaluation of board, from its side to move's view.
 int strong_evaluate(const Board& board);
+// The same, with the pawn terms of structures met before taken from pawns.
+int strong_evaluate(const Board& board, PawnCache& pawns);
 // The evaluation of a board given by its piece sets, from side's view
 // (0 White, 1 Black), with the given weights (the tuner's), under the
 // rules of the variant in force.
