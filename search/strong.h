@@ -25,8 +25,9 @@
 
 static_assert(NO_EVAL_SCORE == INFINITE_SCORE, "no evaluation reaches the bound of the windows");
 
-// A new search begins at the thread's root: the killers and the ply stack
-// are emptied, the histories aged.
+// A new search begins at the thread's root: the board's placement values
+// are filled (fill_strong_placement), the killers and the ply stack
+// emptied, the histories aged.
 void start_strong_search(SearchThread& thread);
 // Every table emptied, as the bench and the tests start each position.
 void clear_strong_tables(StrongTables& tables);

@@ -170,16 +170,19 @@ void add_mobility(const EvalInputs& b, int colour, Bitboard squares, const Stron
     a.zone_units[colour] += w.king_attack[ROLE] * zone_squares;
 }
 
-// Material and placement of colour's pieces, their part of the phase, and
-// the mobility and attacks of those that move.
-void add_pieces(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r, int& phase, AttackMaps& a) {
+// Material and placement of colour's pieces (unless the board keeps their
+// sum), their part of the phase, and the mobility and attacks of those
+// that move.
+void add_pieces(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r, int& phase, AttackMaps& a,
+                bool placement_kept) {
     const int mirror = colour == 0 ? 0 : 7;
     for (int kind = WHITE_KING; kind <= WHITE_PAWN; kind++) {
         const Role role = role_of(kind, b.knightmate);
         const Bitboard squares = pieces(b, kind, colour);
         const int count = count_of(squares);
-        add(r, TERM_MATERIAL, colour, w.value[role], count);
         phase += PHASE_OF_ROLE[role] * count;
+        if (placement_kept) continue;
+        add(r, TERM_MATERIAL, colour, w.value[role], count);
         const SquareTable& mg = w.placement_mg[role];
         const SquareTable& eg = w.placement_eg[role];
         for (Bitboard left = squares; left; left &= left - 1) {
@@ -430,17 +433,37 @@ int scale_for(const EvalInputs& b, int colour) {
     return SCALE_LIMIT;
 }
 
+// A board's placement values for the strong evaluation, and their sum
+// back as its two parts.
+constexpr int64_t PLACEMENT_MIDDLEGAME_UNIT = int64_t(1) << 32;
+constexpr int64_t pack_placement(int mg, int eg) { return mg * PLACEMENT_MIDDLEGAME_UNIT + eg; }
+inline Tapered unpack_placement(int64_t sum) {
+    const int eg = int32_t(uint32_t(uint64_t(sum)));
+    return {int((sum - eg) / PLACEMENT_MIDDLEGAME_UNIT), eg};
+}
+
+// What the report holds beside the terms when the board keeps the
+// material and placement: their sum, White's part less Black's, which the
+// report puts in White's material.
+struct KeptPlacement {
+    bool kept;
+    Tapered sum;
+};
+
 // Built twice: with the population count instruction that count_of
 // becomes, and without (position/bitboards.h). With a pawn cache, which
-// holds structures weighed by STRONG_WEIGHTS, w must be those.
+// holds structures weighed by STRONG_WEIGHTS, or a kept placement, which
+// is theirs too, w must be those.
 COUNTING_CLONES
-void evaluate_terms(const PieceSets& sets, int side, const StrongWeights& w, StrongEvalReport& r, PawnCache* pawns) {
+void evaluate_terms(const PieceSets& sets, int side, const StrongWeights& w, StrongEvalReport& r, PawnCache* pawns,
+                    KeptPlacement placement) {
     r = StrongEvalReport{};
     const EvalInputs b = inputs_of(sets, knightmate != 0);
     int phase = 0;
     AttackMaps a;
-    add_pieces(b, 0, w, r, phase, a);
-    add_pieces(b, 1, w, r, phase, a);
+    add_pieces(b, 0, w, r, phase, a, placement.kept);
+    add_pieces(b, 1, w, r, phase, a, placement.kept);
+    if (placement.kept) add(r, TERM_MATERIAL, 0, placement.sum);
     PawnStructure found;
     const PawnStructure& structure = pawns ? cached_pawn_structure(b, *pawns) : (found = pawn_structure_of(b, w));
     for (int colour = 0; colour < 2; colour++) {
@@ -471,7 +494,7 @@ inline int from_side_to_move(const StrongEvalReport& r, int side) { return side 
 
 int evaluate_piece_sets(const PieceSets& sets, int side, const StrongWeights& weights) {
     StrongEvalReport report;
-    evaluate_terms(sets, side, weights, report, nullptr);
+    evaluate_terms(sets, side, weights, report, nullptr, {false, {0, 0}});
     return from_side_to_move(report, side);
 }
 
@@ -481,10 +504,29 @@ int strong_evaluate(const Board& board) {
 
 int strong_evaluate(const Board& board, PawnCache& pawns) {
     StrongEvalReport report;
-    evaluate_terms(board.piece_sets, board.side_to_move(), STRONG_WEIGHTS, report, &pawns);
+    const bool kept = board.placement_meaning == (knightmate ? STRONG_PLACEMENT_KNIGHTMATE : STRONG_PLACEMENT_CHESS);
+    evaluate_terms(board.piece_sets, board.side_to_move(), STRONG_WEIGHTS, report, &pawns,
+                   {kept, unpack_placement(board.placement_sum)});
     return from_side_to_move(report, board.side_to_move());
 }
 
 void report_strong_evaluation(const Board& board, StrongEvalReport& report) {
-    evaluate_terms(board.piece_sets, board.side_to_move(), STRONG_WEIGHTS, report, nullptr);
+    evaluate_terms(board.piece_sets, board.side_to_move(), STRONG_WEIGHTS, report, nullptr, {false, {0, 0}});
+}
+
+void fill_strong_placement(Board& board) {
+    const StrongWeights& w = STRONG_WEIGHTS;
+    for (int kind = WHITE_KING; kind <= WHITE_PAWN; kind++) {
+        const Role role = role_of(kind, knightmate != 0);
+        for (int s = 0; s < 64; s++) {
+            // Black reads the square with its rank mirrored, and counts
+            // against White.
+            board.placement_values[kind][s] =
+                pack_placement(w.value[role].mg + w.placement_mg[role][s], w.value[role].eg + w.placement_eg[role][s]);
+            board.placement_values[kind + BLACK_OFFSET][s] = -pack_placement(
+                w.value[role].mg + w.placement_mg[role][s ^ 7], w.value[role].eg + w.placement_eg[role][s ^ 7]);
+        }
+    }
+    board.placement_meaning = knightmate ? STRONG_PLACEMENT_KNIGHTMATE : STRONG_PLACEMENT_CHESS;
+    board.refresh_placement_sum();
 }
