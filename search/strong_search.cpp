@@ -203,6 +203,8 @@ void order_moves(SearchThread& t, int mark, int d, Move table_move) {
     const StrongPly& node = t.strong.stack[d + 2];
     const StrongPly& one = t.strong.stack[d + 1];
     const Move counter = one.moved_piece != EMPTY ? t.strong.counter_move[one.moved_piece][one.moved_to] : NO_MOVE;
+    // Read once: the keys written below are of the same type as the moves.
+    const Move killers[2] = {node.killers[0], node.killers[1]};
     const QuietHistories histories(t, d);
     for (int i = mark; i < moves.move_top; i++) {
         MoveEntry& entry = moves.move_stack[i];
@@ -218,9 +220,9 @@ void order_moves(SearchThread& t, int mark, int d, Move table_move) {
                             : uint16_t(std::min(BAD_CAPTURE_KEY + victim / 2 + history / BAD_CAPTURE_HISTORY_SHARE, BAD_CAPTURE_TOP));
         } else if (is_promotion_move(board, move)) {
             entry.key = move_promotion(move) == 0 ? QUEEN_PROMOTION_KEY : 0;
-        } else if (move == node.killers[0]) {
+        } else if (move == killers[0]) {
             entry.key = KILLER_KEYS[0];
-        } else if (move == node.killers[1]) {
+        } else if (move == killers[1]) {
             entry.key = KILLER_KEYS[1];
         } else if (move == counter) {
             entry.key = COUNTER_MOVE_KEY;
