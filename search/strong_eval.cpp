@@ -170,27 +170,36 @@ void add_mobility(const EvalInputs& b, int colour, Bitboard squares, const Stron
     a.zone_units[colour] += w.king_attack[ROLE] * zone_squares;
 }
 
-// Material and placement of colour's pieces (unless the board keeps their
-// sum), their part of the phase, and the mobility and attacks of those
-// that move.
-void add_pieces(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r, int& phase, AttackMaps& a,
-                bool placement_kept) {
+// Material and placement of colour's pieces, whose counts by kind are
+// given. Out of line: the search's evaluation reads their sum from the
+// board instead.
+__attribute__((noinline)) void add_placement(const EvalInputs& b, int colour, const StrongWeights& w,
+                                             const int (&counts)[PIECE_KINDS], StrongEvalReport& r) {
     const int mirror = colour == 0 ? 0 : 7;
     for (int kind = WHITE_KING; kind <= WHITE_PAWN; kind++) {
         const Role role = role_of(kind, b.knightmate);
-        const Bitboard squares = pieces(b, kind, colour);
-        const int count = count_of(squares);
-        phase += PHASE_OF_ROLE[role] * count;
-        if (placement_kept) continue;
-        add(r, TERM_MATERIAL, colour, w.value[role], count);
+        add(r, TERM_MATERIAL, colour, w.value[role], counts[kind]);
         const SquareTable& mg = w.placement_mg[role];
         const SquareTable& eg = w.placement_eg[role];
-        for (Bitboard left = squares; left; left &= left - 1) {
+        for (Bitboard left = pieces(b, kind, colour); left; left &= left - 1) {
             const int s = __builtin_ctzll(left) ^ mirror;
             r.middlegame[TERM_PLACEMENT][colour] += mg[s];
             r.endgame[TERM_PLACEMENT][colour] += eg[s];
         }
     }
+}
+
+// Material and placement of colour's pieces (unless the board keeps their
+// sum), their part of the phase, and the mobility and attacks of those
+// that move.
+void add_pieces(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r, int& phase, AttackMaps& a,
+                bool placement_kept) {
+    int counts[PIECE_KINDS];
+    for (int kind = WHITE_KING; kind <= WHITE_PAWN; kind++) {
+        counts[kind] = count_of(pieces(b, kind, colour));
+        phase += PHASE_OF_ROLE[role_of(kind, b.knightmate)] * counts[kind];
+    }
+    if (!placement_kept) add_placement(b, colour, w, counts, r);
     start_attacks(b, colour, a);
     const Bitboard knights = pieces(b, WHITE_KNIGHT, colour);
     add_mobility<ROLE_QUEEN>(b, colour, pieces(b, WHITE_QUEEN, colour), w, r, a);
@@ -219,7 +228,7 @@ bool outruns_royal(const EvalInputs& b, int colour, int s, int side) {
 
 // The pawn-only part of the pawn terms of both colours: isolated, doubled
 // and backward pawns, and which pawns are passed.
-PawnStructure pawn_structure_of(const EvalInputs& b, const StrongWeights& w) {
+__attribute__((noinline)) PawnStructure pawn_structure_of(const EvalInputs& b, const StrongWeights& w) {
     PawnStructure found{};
     for (int colour = 0; colour < 2; colour++) {
         const Bitboard own = b.pawns[colour], enemy = b.pawns[colour ^ 1];
