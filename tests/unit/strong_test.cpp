@@ -3,6 +3,7 @@
 // chooses the strong search and puts the classic one back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string>
@@ -163,6 +164,25 @@ TEST(StrongClock, SharesTheClockAndMostOfTheIncrement) {
         EXPECT_EQ(limits.hard_ms, c.hard);
         EXPECT_LT(limits.hard_ms, c.clock);
     }
+}
+
+// Whatever the clock, the increment and the moves to go, from a clock run
+// out to the largest a front end passes on, the budget is never negative,
+// the hard limit never below it and never past a third of the clock: one
+// move never loses the game on time.
+TEST(StrongClock, NoMoveTakesTheClock) {
+    const int64_t clocks[] = {-1000, 0, 1, 49, 50, 151, 600, 1000, 10000, 600000, INT_MAX};
+    const int64_t increments[] = {-100, 0, 100, 2000, INT_MAX};
+    for (const int64_t clock : clocks)
+        for (const int64_t increment : increments)
+            for (const int moves_to_go : {-1, 0, 1, 2, 5, 40, INT_MAX}) {
+                SCOPED_TRACE(testing::Message() << clock << " " << increment << " " << moves_to_go);
+                const TimeLimits limits = strong_budget_from_clock(clock, increment, moves_to_go);
+                EXPECT_GE(limits.budget_ms, 0);
+                EXPECT_GE(limits.hard_ms, limits.budget_ms);
+                EXPECT_LE(limits.hard_ms, std::max<int64_t>(clock, 0) / STRONG_HARD_SHARE);
+                EXPECT_EQ(limits.least_ms, 0);
+            }
 }
 
 // The cheap answers of exchange_at_least, with the attacked map and
