@@ -356,7 +356,7 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
     if (!in_check) {
         stand_pat = cached_evaluate(t.strong, board);
         if (stand_pat >= beta) {
-            if (t.table->on) t.table->store(key, table_move, to_table(stand_pat, d), table_depth(0), 1);
+            if (t.table->on) t.table->store_keeping_deeper(key, table_move, to_table(stand_pat, d), table_depth(0), 1);
             return stand_pat;
         }
         best = stand_pat;
@@ -404,7 +404,7 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
     }
     if (in_check && legal == 0) best = -(MATE_SCORE - d);
     const int bound = best >= beta ? 1 : best > a0 ? 0 : -1;
-    if (t.table->on) t.table->store(key, best_move != NO_MOVE ? best_move : table_move, to_table(best, d), table_depth(0), bound);
+    if (t.table->on) t.table->store_keeping_deeper(key, best_move != NO_MOVE ? best_move : table_move, to_table(best, d), table_depth(0), bound);
     return best;
 }
 
@@ -614,6 +614,6 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
     if (legal == 0) return excluded != NO_MOVE ? alpha : in_check ? -(MATE_SCORE - d) : 0;
     const int bound = best >= beta ? 1 : best > a0 ? 0 : -1;
     if (t.table->on && excluded == NO_MOVE)
-        t.table->store(key, bound == -1 ? table_move : best_move, to_table(best, d), table_depth(depth), bound);
+        t.table->store_keeping_deeper(key, bound == -1 ? table_move : best_move, to_table(best, d), table_depth(depth), bound);
     return best;
 }
