@@ -84,6 +84,14 @@ bool SizedTable::probe(uint64_t key, TableHit& hit) const {
 }
 
 void SizedTable::store(uint64_t key, Move move, int score, int depth, int bound) {
+    store_entry(key, move, score, depth, bound, false);
+}
+
+void SizedTable::store_keeping_deeper(uint64_t key, Move move, int score, int depth, int bound) {
+    store_entry(key, move, score, depth, bound, true);
+}
+
+void SizedTable::store_entry(uint64_t key, Move move, int score, int depth, int bound, bool keep_deeper) {
     SizedBucket* bucket = buckets + bucket_index(key);
     SizedEntry* victim = &bucket->entry[0];
     int least = INT32_MAX;
@@ -93,6 +101,10 @@ void SizedTable::store(uint64_t key, Move move, int score, int depth, int bound)
             // The position's own entry: a node without a move keeps the
             // move found before.
             if (move == NO_MOVE) move = Move(data & 0xFFFF);
+            // An entry of this search from a search much deeper is worth
+            // more than a bound from a shallow one.
+            if (keep_deeper && bound != 0 && age_of(generation, data) == 0 && depth + KEPT_DEPTH_LEAD < depth_of(data))
+                return;
             victim = &entry;
             break;
         }

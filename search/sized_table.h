@@ -35,6 +35,9 @@ constexpr int DEFAULT_TABLE_MB = 64;
 // read once.
 int largest_table_mb();
 constexpr int AGE_WEIGHT = 4;
+// store_keeping_deeper leaves the position's entry alone when it is more
+// than this many plies deeper than the new bound.
+constexpr int KEPT_DEPTH_LEAD = 2;
 
 struct SizedEntry {
     uint64_t keyed;  // the key XOR data
@@ -74,12 +77,19 @@ struct SizedTable {
     bool probe(uint64_t key, TableHit& hit) const;
     // Stores what a node found, over the entry worth least.
     void store(uint64_t key, Move move, int score, int depth, int bound);
+    // The same, except that the position's own entry of this search stays
+    // when it is more than KEPT_DEPTH_LEAD deeper and the new one is only a
+    // bound (the strong search's rule).
+    void store_keeping_deeper(uint64_t key, Move move, int score, int depth, int bound);
     // The bucket of key: its 64 bits scaled to the bucket count. The
     // search asks the cache for it early.
     uint64_t bucket_index(uint64_t key) const { return uint64_t((unsigned __int128)key * bucket_count >> 64); }
     const SizedBucket* bucket_of(uint64_t key) const { return buckets + bucket_index(key); }
     // Per mille of the first 1,000 entries written in the current search.
     int hashfull() const;
+
+private:
+    void store_entry(uint64_t key, Move move, int score, int depth, int bound, bool keep_deeper);
 };
 
 // The pool's table.

@@ -22,8 +22,8 @@ constexpr int NO_EVAL = NO_EVAL_SCORE;
 // of depth left, fails high without a search.
 constexpr int REVERSE_FUTILITY_DEPTH = 7;
 constexpr int REVERSE_FUTILITY_MARGIN = 80;
-// Futility: quiet moves of a node whose evaluation is this far below alpha
-// are not searched.
+// Futility: quiet moves of a node whose evaluation is this far below alpha,
+// by the depth they would be searched to once reduced, are not searched.
 constexpr int FUTILITY_DEPTH = 7;
 constexpr int FUTILITY_BASE = 100;
 constexpr int FUTILITY_MARGIN = 90;
@@ -35,6 +35,11 @@ constexpr int QUIET_LOSS_MARGIN = 25;
 // Late-move pruning: at a depth up to this, the quiet moves after
 // (3 + depth * depth) / (2 - improving) are not searched.
 constexpr int LATE_MOVE_DEPTH = 8;
+// Late-move reductions: a ply less for every HISTORY_REDUCTION_SHARE of a
+// quiet move's histories; captures losing by exchange from this move on
+// are reduced too, a ply less than quiet moves.
+constexpr int HISTORY_REDUCTION_SHARE = 8192;
+constexpr int LATE_CAPTURE_MOVES = 4;
 // Null move: the reduction grows with depth and with the margin above beta.
 constexpr int NULL_MOVE_DEPTH = 2;
 constexpr int NULL_MOVE_BASE = 3;
@@ -358,7 +363,7 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
     if (!in_check) {
         stand_pat = cached_evaluate(t.strong, board);
         if (stand_pat >= beta) {
-            if (t.table->on) t.table->store(key, table_move, to_table(stand_pat, d), table_depth(0), 1);
+            if (t.table->on) t.table->store_keeping_deeper(key, table_move, to_table(stand_pat, d), table_depth(0), 1);
             return stand_pat;
         }
         best = stand_pat;
@@ -406,7 +411,7 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
     }
     if (in_check && legal == 0) best = -(MATE_SCORE - d);
     const int bound = best >= beta ? 1 : best > a0 ? 0 : -1;
-    if (t.table->on) t.table->store(key, best_move != NO_MOVE ? best_move : table_move, to_table(best, d), table_depth(0), bound);
+    if (t.table->on) t.table->store_keeping_deeper(key, best_move != NO_MOVE ? best_move : table_move, to_table(best, d), table_depth(0), bound);
     return best;
 }
 
@@ -523,13 +528,18 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
         const bool quiet = !capture && !is_promotion_move(board, move);
         const int piece = board.position.board[move_from(move)];
         const bool may_prune = best > -MATE_BOUND && legal > 0 && side_non_pawn;
+        const int history = quiet ? quiet_history(t, d, move, piece) : 0;
+        // The depth a late quiet move would be searched to once reduced:
+        // futility and exchange pruning of quiet moves look that far.
+        const int reduced_depth =
+            quiet ? std::max(0, depth - 1 - std::max(0, reduction(depth, legal + 1) - history / HISTORY_REDUCTION_SHARE)) : depth;
         // Exchange pruning, before the move is made.
         if (may_prune && !open_window && depth <= EXCHANGE_PRUNE_DEPTH) {
             if (capture && !exchange_at_least(board, move, -CAPTURE_LOSS_MARGIN * depth, other_side_attacks)) continue;
-            if (quiet && !in_check && !exchange_at_least(board, move, -QUIET_LOSS_MARGIN * depth * depth, other_side_attacks))
+            if (quiet && !in_check &&
+                !exchange_at_least(board, move, -QUIET_LOSS_MARGIN * reduced_depth * reduced_depth, other_side_attacks))
                 continue;
         }
-        const int history = quiet ? quiet_history(t, d, move, piece) : 0;
         // Futility and late-move pruning of quiet moves that give no check.
         // Whether such a move is legal and gives check is found without its
         // maps, mostly without making it, since most are dropped; the one
@@ -537,7 +547,8 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
         bool prunable = false;
         if (may_prune && quiet && !in_check) {
             const bool too_late = depth <= LATE_MOVE_DEPTH && quiets_seen + 1 > (3 + depth * depth) / (2 - improving);
-            const bool futile = depth <= FUTILITY_DEPTH && eval + FUTILITY_BASE + FUTILITY_MARGIN * depth <= alpha;
+            const bool futile =
+                reduced_depth <= FUTILITY_DEPTH && eval + FUTILITY_BASE + FUTILITY_MARGIN * (reduced_depth + improving) <= alpha;
             prunable = too_late || futile;
         }
         if (prunable) {
@@ -547,6 +558,8 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
             if (!test.gives_check) continue;
         }
         const int victim = capture ? victim_kind(board, move) : EMPTY;
+        const bool losing_capture =
+            capture && legal >= LATE_CAPTURE_MOVES && !exchange_at_least(board, move, 0, other_side_attacks);
         board.make_move(move);
         if (!board.compute_attacked_if_legal()) {
             board.unmake_move();
@@ -566,12 +579,13 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
             v = -strong_search(t, new_depth, -beta, -alpha, !open_window && !cut_node);
         } else {
             int r = 0;
-            if (depth >= 3 && quiet && legal > 1 + open_window) {
+            if (depth >= 3 && (quiet || losing_capture) && legal > 1 + open_window) {
                 r = reduction(depth, legal);
                 r += cut_node;
                 r -= open_window;
                 r -= improving;
-                r -= history / 8192;
+                r -= history / HISTORY_REDUCTION_SHARE;
+                r -= losing_capture;
                 if (move == node.killers[0] || move == node.killers[1]) r--;
                 if (gives_check) r--;
                 r = std::clamp(r, 0, new_depth - 1);
@@ -620,6 +634,6 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
     if (legal == 0) return excluded != NO_MOVE ? alpha : in_check ? -(MATE_SCORE - d) : 0;
     const int bound = best >= beta ? 1 : best > a0 ? 0 : -1;
     if (t.table->on && excluded == NO_MOVE)
-        t.table->store(key, bound == -1 ? table_move : best_move, to_table(best, d), table_depth(depth), bound);
+        t.table->store_keeping_deeper(key, bound == -1 ? table_move : best_move, to_table(best, d), table_depth(depth), bound);
     return best;
 }

@@ -70,6 +70,53 @@ TEST_F(SizedTable, TheSamePositionOverwritesItsEntryAndKeepsItsMove) {
     EXPECT_TRUE(probe_sized_table(key, hit));
 }
 
+// The strong search's store: a shallow bound does not wipe out a much
+// deeper entry of the same search, but an exact score, an entry of an
+// earlier search or one barely deeper gives way.
+TEST_F(SizedTable, KeepingDeeperGuardsADeepEntryOfThisSearch) {
+    struct Case {
+        const char* what;
+        int new_depth, new_bound, searches_between;
+        bool replaced;
+    };
+    constexpr int DEEP = 10;
+    const Case cases[] = {
+        {"a quiescence lower bound", 1, 1, 0, false},
+        {"an upper bound just past the lead", DEEP - KEPT_DEPTH_LEAD - 1, -1, 0, false},
+        {"a bound within the lead", DEEP - KEPT_DEPTH_LEAD, -1, 0, true},
+        {"a deeper bound", DEEP + 1, 1, 0, true},
+        {"a shallow exact score", 1, 0, 0, true},
+        {"a shallow bound over an earlier search's entry", 1, 1, 1, true},
+    };
+    const Move deep_move = make_plain(12, 28);
+    const Move new_move = make_plain(6, 21);
+    uint64_t low = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint64_t key = key_in_bucket(9, low++);
+        sized_table().store_keeping_deeper(key, deep_move, 50, DEEP, 1);
+        for (int i = 0; i < c.searches_between; i++) new_table_generation();
+        sized_table().store_keeping_deeper(key, NO_MOVE, -7, c.new_depth, c.new_bound);
+        TableHit hit{};
+        ASSERT_TRUE(probe_sized_table(key, hit));
+        EXPECT_EQ(hit.depth, c.replaced ? c.new_depth : DEEP);
+        EXPECT_EQ(hit.score, c.replaced ? -7 : 50);
+        EXPECT_EQ(hit.bound, c.replaced ? c.new_bound : 1);
+        EXPECT_EQ(hit.move, deep_move) << "a store without a move keeps the one found before";
+        // A store with a move over it puts its own move in when it replaces.
+        sized_table().store_keeping_deeper(key, new_move, 3, DEEP + 1, 0);
+        ASSERT_TRUE(probe_sized_table(key, hit));
+        EXPECT_EQ(hit.move, new_move);
+    }
+    // The plain store still overwrites.
+    const uint64_t key = key_in_bucket(9, 50);
+    sized_table().store_keeping_deeper(key, deep_move, 50, DEEP, 1);
+    store_sized_table(key, NO_MOVE, -7, 1, 1);
+    TableHit hit{};
+    ASSERT_TRUE(probe_sized_table(key, hit));
+    EXPECT_EQ(hit.depth, 1);
+}
+
 TEST_F(SizedTable, AFullBucketLosesItsShallowestThenItsOldestEntry) {
     const int depths[BUCKET_ENTRIES] = {5, 3, 7, 9};
     for (int i = 0; i < BUCKET_ENTRIES; i++) store_sized_table(key_in_bucket(5, i), NO_MOVE, 0, depths[i], 0);
