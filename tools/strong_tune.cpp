@@ -292,7 +292,7 @@ bool parse_options(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fprintf(stderr, "usage: ostrel-strong-tune POSITIONS [--passes N] [--threads T] [--no-tables] [--knightmate] [--out FILE]\n");
+        std::fprintf(stderr, "usage: ostrel-strong-tune POSITIONS [--passes N] [--threads T] [--no-tables] [--knightmate] [--prior LAMBDA] [--out FILE]\n");
         return 2;
     }
     init_keys();
