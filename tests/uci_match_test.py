@@ -7,8 +7,8 @@ Scripted engines (tests/fixtures/fake_uci_engine.py) show each kind of
 ending and fault: a mate, a threefold repetition, the ply limit, an
 illegal move, a crash, a time forfeit and a line that is no UCI; with
 --ponder, ponder searches that are hit, missed, answered too early or
-named an illegal reply. The sequential test's ratio is checked against a
-worked case, and a match under it stops once it has a verdict. Last
+named an illegal reply. The sequential test's ratio and the rating fit
+(tools/rating_fit.py) are checked against worked cases, and a match under it stops once it has a verdict. Last
 matches of Ostrel against itself, one of them pondering and one from an
 opening line, must have no fault. The runner's oracle is
 Fairy-Stockfish; without it the test has nothing to run against and says
@@ -63,9 +63,23 @@ def check_sprt(source):
             raise AssertionError(f"pairs of {first} and {second}: {test.summary()}")
 
 
+def check_rating_fit(source):
+    """An even score sits at the opponent's rating, and two matches pull the
+    fit between them, nearer the one it did better against."""
+    tool = os.path.join(source, "tools", "rating_fit.py")
+    for matches, expected in ((["2000:10/20/10"], "2000 ("), (["2200:30/13/57", "2400:17/10/73"], "2134 (2079 to 2188)"),
+                              (["2200:40/0/0"], "no finite best")):
+        output = subprocess.run([sys.executable, tool, *matches], capture_output=True, text=True).stdout
+        if expected not in output:
+            raise AssertionError(f"{matches}: {output!r}, expected {expected!r}")
+    if subprocess.run([sys.executable, tool, "2200:30-13-57"], capture_output=True).returncode == 0:
+        raise AssertionError("a malformed match was taken")
+
+
 def main():
     source, binary = sys.argv[1], sys.argv[2]
     check_sprt(source)
+    check_rating_fit(source)
     if not os.access(ORACLE, os.X_OK):
         print(f"skipped: no {ORACLE} (apt-get install fairy-stockfish)")
         return 0
