@@ -26,11 +26,22 @@ void MoveStack::sort_moves(int first, int last) {
                   [](const MoveEntry& a, const MoveEntry& b) { return entry_order(a) < entry_order(b); });
         return;
     }
-    for (int i = first + 1; i < last; i++) {
-        const MoveEntry entry = move_stack[i];
-        const uint32_t order = entry_order(entry);
-        int j = i;
-        for (; j > first && entry_order(move_stack[j - 1]) > order; j--) move_stack[j] = move_stack[j - 1];
-        move_stack[j] = entry;
+    // The entries as their orders, the smallest first so that the insertion
+    // needs no test for the start of the list.
+    const int count = last - first;
+    if (count < 2) return;
+    uint32_t orders[INSERTION_SORT_LIMIT];
+    int smallest = 0;
+    for (int i = 0; i < count; i++) {
+        orders[i] = entry_order(move_stack[first + i]);
+        if (orders[i] < orders[smallest]) smallest = i;
     }
+    std::swap(orders[0], orders[smallest]);
+    for (int i = 2; i < count; i++) {
+        const uint32_t order = orders[i];
+        int j = i;
+        for (; orders[j - 1] > order; j--) orders[j] = orders[j - 1];
+        orders[j] = order;
+    }
+    for (int i = 0; i < count; i++) move_stack[first + i] = {Move(orders[i] & 0xFFFF), uint16_t(orders[i] >> 16)};
 }

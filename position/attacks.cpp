@@ -379,6 +379,76 @@ QuietMoveTest Board::test_quiet_move(Move move) {
     return test;
 }
 
+namespace {
+
+// Whether the first occupied square along ray i from square holds one of
+// sliders.
+inline bool slider_first_on_ray(int square, int i, Bitboard occupied, Bitboard sliders) {
+    const Bitboard blockers = RAY_SQUARES.of[square][i] & occupied;
+    return blockers != 0 && ((sliders >> nearest_on_ray(i, blockers)) & 1) != 0;
+}
+
+inline bool one_square(Bitboard squares) { return squares != 0 && (squares & (squares - 1)) == 0; }
+
+}  // namespace
+
+QuietMoveTest Board::test_quiet_move_out_of_check(Move move) {
+    const int mover = side_to_move();
+    const int from = move_from(move), to = move_to(move);
+    const int piece = position.board[from];
+    const Bitboard own_royal = piece_sets.of[WHITE_KING][mover], other_royal = piece_sets.of[WHITE_KING][mover ^ 1];
+    if ((move & SPECIAL_FLAG) != 0 || position.board[to] != EMPTY || !one_square(own_royal) || !one_square(other_royal))
+        return test_quiet_move(move);
+    const int king = __builtin_ctzll(own_royal), target = __builtin_ctzll(other_royal);
+    const int kind = piece > WHITE_PAWN ? piece - BLACK_OFFSET : piece;
+    const Bitboard moved = Bitboard(1) << from | Bitboard(1) << to;
+    const Bitboard occupied = ~piece_sets.of[EMPTY][0] ^ moved;
+    QuietMoveTest test;
+    const PieceSets& sets = piece_sets;
+    if (kind == WHITE_KING) {
+        // No slider reaches the king, so none reaches to through the
+        // square it leaves: to is attacked afterwards as it is now.
+        Bitboard lines = 0;
+        test.legal = attackers_among(sets, to, mover ^ 1, lines) == 0;
+    } else {
+        // The king was not attacked, and a step to an empty square only
+        // blocks rays: an attack on it can come only through the square left.
+        const int opened = RAY_INDEX.of[king][from];
+        const Bitboard sliders = opened == NO_RAY ? 0
+                                                  : sets.of[opened & 1 ? WHITE_BISHOP : WHITE_ROOK][mover ^ 1] |
+                                                        sets.of[WHITE_QUEEN][mover ^ 1];
+        test.legal = sliders == 0 || !slider_first_on_ray(king, opened, occupied, sliders);
+    }
+    // Nothing attacked the other royal piece either: a check comes from the
+    // moved piece itself, or from a slider behind the square it left. Both
+    // lie on the rays from that piece through to and through from.
+    Bitboard straight = sets.of[WHITE_ROOK][mover] | sets.of[WHITE_QUEEN][mover];
+    Bitboard diagonal = sets.of[WHITE_BISHOP][mover] | sets.of[WHITE_QUEEN][mover];
+    if (kind == WHITE_ROOK || kind == WHITE_QUEEN) straight ^= moved;
+    if (kind == WHITE_BISHOP || kind == WHITE_QUEEN) diagonal ^= moved;
+    const auto gives_check_along = [&](int i) {
+        return i != NO_RAY && slider_first_on_ray(target, i, occupied, i & 1 ? diagonal : straight);
+    };
+    const Bitboard landing = Bitboard(1) << to;
+    if (kind == WHITE_PAWN) {
+        const Bitboard reached = mover == 0 ? step_from<9, landing_of(1)>(landing) | step_from<-7, landing_of(1)>(landing)
+                                            : step_from<7, landing_of(-1)>(landing) | step_from<-9, landing_of(-1)>(landing);
+        test.gives_check = (reached >> target) & 1;
+    } else if (kind == WHITE_KNIGHT) {
+        test.gives_check = ((knightmate ? STEP_SQUARES : JUMP_SQUARES).of[to] >> target) & 1;
+    } else if (kind == WHITE_KING) {
+        test.gives_check = ((knightmate ? JUMP_SQUARES : STEP_SQUARES).of[to] >> target) & 1;
+    } else {
+        test.gives_check = false;
+    }
+    const int through_to = RAY_INDEX.of[target][to], through_from = RAY_INDEX.of[target][from];
+    test.gives_check = test.gives_check || gives_check_along(through_to) || (through_from != through_to && gives_check_along(through_from));
+#ifdef OSTREL_CHECK_STATE
+    check_quiet_move_test(move, test);
+#endif
+    return test;
+}
+
 void Board::check_quiet_move_test(Move move, QuietMoveTest test) {
     make_move(move);
     const bool agree = test.legal == !king_left_attacked() && test.gives_check == king_attacked();

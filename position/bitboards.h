@@ -170,6 +170,29 @@ inline int nearest_along(Bitboard squares) {
     return I < 4 ? __builtin_ctzll(squares) : 63 - __builtin_clzll(squares);
 }
 
+// RAY_INDEX.of[a][b]: the direction index i of the ray from a that passes
+// over b (RAY_SQUARES.of[a][i] holds b), or NO_RAY when b lies on no ray
+// from a: from a1, b2 is on ray 1 and c2 on none.
+constexpr int NO_RAY = -1;
+struct RayIndexes {
+    int8_t of[64][64];
+};
+constexpr RayIndexes ray_indexes() {
+    RayIndexes indexes{};
+    for (int a = 0; a < 64; a++)
+        for (int b = 0; b < 64; b++) indexes.of[a][b] = NO_RAY;
+    for (int a = 0; a < 64; a++)
+        for (int i = 0; i < 8; i++)
+            for (int k = 0; k < RAYS.of[a][i].length; k++) indexes.of[a][RAYS.of[a][i].squares[k]] = int8_t(i);
+    return indexes;
+}
+inline constexpr RayIndexes RAY_INDEX = ray_indexes();
+
+// nearest_along for a direction index found at run time.
+inline int nearest_on_ray(int i, Bitboard squares) {
+    return i < 4 ? __builtin_ctzll(squares) : 63 - __builtin_clzll(squares);
+}
+
 // The squares of the ray of direction index I from square up to and
 // including the first occupied one.
 template <int I>

@@ -120,14 +120,17 @@ void Board::check_board_state() {
     }
     uint64_t keys = 0;
     int sum = 0;
+    int64_t placement = 0;
     for (int s = 0; s < 64; s++) {
         const int piece = position.board[s];
         if (piece != EMPTY) keys ^= uint64_t(wide_key_half(piece, s)) << 32 | zobrist_key(piece, s);
         sum += square_values[position.board[s]][s];
+        placement += placement_values[position.board[s]][s];
     }
     keys ^= castling.keys[position.castle_flags];
     if (keys != board_keys) report_broken_state("the kept hash keys differ from the board's");
     if (sum != square_sum) report_broken_state("the kept sum of the square values differs from a full sum");
+    if (placement != placement_sum) report_broken_state("the kept sum of the placement values differs from a full sum");
 }
 
 void Board::check_attack_maps() const {

@@ -32,11 +32,17 @@ void Board::refresh_board_state() {
     }
     board_keys ^= castling.keys[position.castle_flags];
     piece_set_words()[1] = piece_set_words()[0];
+    refresh_placement_sum();
+}
+
+void Board::refresh_placement_sum() {
+    placement_sum = 0;
+    for (int s = 0; s < 64; s++) placement_sum += placement_values[position.board[s]][s];
 }
 
 namespace {
 
-// The square changed from piece before to piece after: the kept keys, sum
+// The square changed from piece before to piece after: the kept keys, sums
 // and sets follow. Until the move is made or taken back
 // (finish_board_change), the empty squares are kept in lane 0 only.
 inline void note_square_change(Board& b, int square, int before, int after) {
@@ -46,6 +52,7 @@ inline void note_square_change(Board& b, int square, int before, int after) {
     words[PIECE_SET_WORD[after]] ^= bit;
     b.board_keys ^= b.square_keys[before][square] ^ b.square_keys[after][square];
     b.square_sum += b.square_values[after][square] - b.square_values[before][square];
+    b.placement_sum += b.placement_values[after][square] - b.placement_values[before][square];
 }
 
 inline void finish_board_change(Board& b) {

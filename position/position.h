@@ -6,9 +6,9 @@
 // squares and state bytes alike. Only the FEN reader, `make_move` and
 // `unmake_move` change it. `ply` counts half-moves; its lowest bit is the
 // side to move (0 white). The same three keep what is derived from the
-// board square by square (the hash keys of the pieces, the sum of
-// square_values, the piece sets); the attack maps are rebuilt from the
-// board when they are needed.
+// board square by square (the hash keys of the pieces, the sums of
+// square_values and placement_values, the piece sets); the attack maps
+// are rebuilt from the board when they are needed.
 //
 // Every operation works on the Board it is given (or that it is a member
 // of): the game layer owns the game's Board, each search thread its own,
@@ -30,10 +30,10 @@
 //     (is_illegal makes the move and runs compute_attacks itself);
 //     make_move and unmake_move do not touch the maps, which describe the
 //     old position until the next compute_attacks;
-//   - refresh_board_state after writing the board, square_values or the
-//     key bytes directly (setup_fen runs it itself), and on every Board
-//     after init_keys, before the next make_move, kept_position_hash or
-//     evaluate;
+//   - refresh_board_state after writing the board, square_values,
+//     placement_values or the key bytes directly (setup_fen runs it
+//     itself), and on every Board after init_keys, before the next
+//     make_move, kept_position_hash or evaluate;
 //   - init_keys once at start-up, before the first setup_fen, whose hash
 //     it records;
 //   - reset_stacks after changing ply by hand (`white`, `black`), so that
@@ -337,6 +337,13 @@ struct Board {
     // search/search.h). Row EMPTY stays zero.
     int square_values[PIECE_CODES][64] = {};
     int square_sum = 0;
+    // A second such table and sum, of 64-bit numbers, for an evaluation
+    // that keeps two numbers in one (the strong evaluation, whose
+    // search/strong_eval.h says how), and placement_meaning, which its
+    // filler sets to say what the table holds: 0, as set up, for nothing.
+    int64_t placement_values[PIECE_CODES][64] = {};
+    int64_t placement_sum = 0;
+    int placement_meaning = 0;
     PieceSets piece_sets = {};
 
     // Where castling takes king and rook from, and what it needs of the
@@ -390,13 +397,17 @@ struct Board {
     // castling rights in normal chess; in Chess960 the key of the rights
     // held, by their rooks' files, is (castling.keys).
     uint32_t position_hash() const;
-    // Takes the keys afresh from zobrist_keys, and the sets, board_keys and
-    // square_sum from the board. The FEN reader and the start of every
+    // Takes the keys afresh from zobrist_keys, and the sets, board_keys,
+    // square_sum and placement_sum from the board. The FEN reader and the start of every
     // search (after it has filled square_values) run it; code that writes
     // the board directly or draws new keys must run it after.
     void refresh_board_state();
-    // Checking builds: stops the program when board_keys, square_sum or
-    // piece_sets differ from a recomputation from the board.
+    // placement_sum alone taken afresh from the board, after writing
+    // placement_values.
+    void refresh_placement_sum();
+    // Checking builds: stops the program when board_keys, square_sum,
+    // placement_sum or piece_sets differ from a recomputation from the
+    // board.
     void check_board_state();
     // position_hash from the kept keys, so that a search hashes nothing.
     uint32_t kept_position_hash() const {
@@ -488,6 +499,15 @@ struct Board {
     // neither read nor written. Checking builds make and take back every
     // move to compare.
     QuietMoveTest test_quiet_move(Move move);
+    // test_quiet_move where neither royal piece is attacked, as at every
+    // node the search reaches by a legal move when the side to move is not
+    // in check. A move that is no SPECIAL_FLAG move and goes to an empty
+    // square is then answered without making it, from the rays through its
+    // two squares (and for the king-coded piece the attacks on its
+    // target), when each side has one king-coded piece; any other goes to
+    // test_quiet_move. Checking builds make and take back every move to
+    // compare.
+    QuietMoveTest test_quiet_move_out_of_check(Move move);
     // Checking builds: makes the move, takes it back, and stops the
     // program unless the answers agree.
     void check_quiet_move_test(Move move, QuietMoveTest test);

@@ -25,8 +25,9 @@
 
 static_assert(NO_EVAL_SCORE == INFINITE_SCORE, "no evaluation reaches the bound of the windows");
 
-// A new search begins at the thread's root: the killers and the ply stack
-// are emptied, the histories aged.
+// A new search begins at the thread's root: the board's placement values
+// are filled (fill_strong_placement), the killers and the ply stack
+// emptied, the histories aged.
 void start_strong_search(SearchThread& thread);
 // Every table emptied, as the bench and the tests start each position.
 void clear_strong_tables(StrongTables& tables);
@@ -58,7 +59,7 @@ inline int cached_evaluate(StrongTables& tables, const Board& board) {
     EvalCacheEntry& entry = tables.eval_cache[key % EVAL_CACHE_ENTRIES];
     if (entry.key != key || key == 0) {  // 0 marks an empty entry
         entry.key = key;
-        entry.eval = strong_evaluate(board);
+        entry.eval = strong_evaluate(board, tables.pawn_cache);
     }
     return entry.eval;
 }
@@ -69,6 +70,10 @@ inline int cached_evaluate(StrongTables& tables, const Board& board) {
 int static_exchange(const Board& board, Move move);
 // Whether static_exchange(move) >= threshold, without the full sequence.
 bool exchange_at_least(const Board& board, Move move, int threshold);
+// The same, given the squares the side not to move attacks in the board's
+// position (its attacked map), which answer most moves to a square that
+// side does not reach.
+bool exchange_at_least(const Board& board, Move move, int threshold, uint64_t other_side_attacks);
 
 // ---------------------------------------------------------------------------
 // Time. Under a clock the strong search plays by a budget of its own: an

@@ -170,24 +170,36 @@ void add_mobility(const EvalInputs& b, int colour, Bitboard squares, const Stron
     a.zone_units[colour] += w.king_attack[ROLE] * zone_squares;
 }
 
-// Material and placement of colour's pieces, their part of the phase, and
-// the mobility and attacks of those that move.
-void add_pieces(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r, int& phase, AttackMaps& a) {
+// Material and placement of colour's pieces, whose counts by kind are
+// given. Out of line: the search's evaluation reads their sum from the
+// board instead.
+__attribute__((noinline)) void add_placement(const EvalInputs& b, int colour, const StrongWeights& w,
+                                             const int (&counts)[PIECE_KINDS], StrongEvalReport& r) {
     const int mirror = colour == 0 ? 0 : 7;
     for (int kind = WHITE_KING; kind <= WHITE_PAWN; kind++) {
         const Role role = role_of(kind, b.knightmate);
-        const Bitboard squares = pieces(b, kind, colour);
-        const int count = count_of(squares);
-        add(r, TERM_MATERIAL, colour, w.value[role], count);
-        phase += PHASE_OF_ROLE[role] * count;
+        add(r, TERM_MATERIAL, colour, w.value[role], counts[kind]);
         const SquareTable& mg = w.placement_mg[role];
         const SquareTable& eg = w.placement_eg[role];
-        for (Bitboard left = squares; left; left &= left - 1) {
+        for (Bitboard left = pieces(b, kind, colour); left; left &= left - 1) {
             const int s = __builtin_ctzll(left) ^ mirror;
             r.middlegame[TERM_PLACEMENT][colour] += mg[s];
             r.endgame[TERM_PLACEMENT][colour] += eg[s];
         }
     }
+}
+
+// Material and placement of colour's pieces (unless the board keeps their
+// sum), their part of the phase, and the mobility and attacks of those
+// that move.
+void add_pieces(const EvalInputs& b, int colour, const StrongWeights& w, StrongEvalReport& r, int& phase, AttackMaps& a,
+                bool placement_kept) {
+    int counts[PIECE_KINDS];
+    for (int kind = WHITE_KING; kind <= WHITE_PAWN; kind++) {
+        counts[kind] = count_of(pieces(b, kind, colour));
+        phase += PHASE_OF_ROLE[role_of(kind, b.knightmate)] * counts[kind];
+    }
+    if (!placement_kept) add_placement(b, colour, w, counts, r);
     start_attacks(b, colour, a);
     const Bitboard knights = pieces(b, WHITE_KNIGHT, colour);
     add_mobility<ROLE_QUEEN>(b, colour, pieces(b, WHITE_QUEEN, colour), w, r, a);
@@ -214,22 +226,56 @@ bool outruns_royal(const EvalInputs& b, int colour, int s, int side) {
     return chase > steps;
 }
 
+// The pawn-only part of the pawn terms of both colours: isolated, doubled
+// and backward pawns, and which pawns are passed.
+__attribute__((noinline)) PawnStructure pawn_structure_of(const EvalInputs& b, const StrongWeights& w) {
+    PawnStructure found{};
+    for (int colour = 0; colour < 2; colour++) {
+        const Bitboard own = b.pawns[colour], enemy = b.pawns[colour ^ 1];
+        for (Bitboard left = own; left; left &= left - 1) {
+            const int s = __builtin_ctzll(left);
+            const bool isolated = (neighbour_files(file_of(s)) & own) == 0;
+            const bool doubled = (PAWN_SPANS.front[colour][s] & own) != 0;
+            // A pawn on its last rank (which a lenient set-up allows) looks at a
+            // square of the board all the same.
+            const int stop = (colour == 0 ? s + 1 : s - 1) & 63;
+            const auto count = [&](Tapered weight) {
+                found.middlegame[colour] += weight.mg;
+                found.endgame[colour] += weight.eg;
+            };
+            if (isolated) count(w.isolated);
+            if (doubled) count(w.doubled);
+            if (!isolated && (PAWN_SPANS.support[colour][s] & own) == 0 && (b.pawn_attacks[colour ^ 1] >> stop & 1))
+                count(w.backward);
+            if (!doubled && (PAWN_SPANS.passed[colour][s] & enemy) == 0) found.passed[colour] |= Bitboard(1) << s;
+        }
+    }
+    return found;
+}
+
+// The pawn structure of b's pawns from the cache, found and stored there
+// when the entry holds another.
+const PawnStructure& cached_pawn_structure(const EvalInputs& b, PawnCache& cache) {
+    const uint64_t mixed = b.pawns[0] * 0x9E3779B97F4A7C15ULL ^ b.pawns[1] * 0xC2B2AE3D27D4EB4FULL;
+    PawnCacheEntry& entry = cache.entries[mixed >> (64 - PAWN_CACHE_BITS)];
+    if (entry.pawns[0] != b.pawns[0] || entry.pawns[1] != b.pawns[1]) {
+        entry.pawns[0] = b.pawns[0];
+        entry.pawns[1] = b.pawns[1];
+        entry.structure = pawn_structure_of(b, STRONG_WEIGHTS);
+    }
+    return entry.structure;
+}
+
+// The pawn terms of colour: its part of the structure, and for each passed
+// pawn what the pieces around it make of it.
 void add_pawn_structure(const EvalInputs& b, int colour, int side, const AttackMaps& a, const StrongWeights& w,
-                        StrongEvalReport& r) {
-    const Bitboard own = b.pawns[colour], enemy = b.pawns[colour ^ 1];
+                        const PawnStructure& structure, StrongEvalReport& r) {
+    r.middlegame[TERM_PAWN_STRUCTURE][colour] += structure.middlegame[colour];
+    r.endgame[TERM_PAWN_STRUCTURE][colour] += structure.endgame[colour];
     const int enemy_royal = b.royal[colour ^ 1], own_royal = b.royal[colour];
-    for (Bitboard left = own; left; left &= left - 1) {
+    for (Bitboard left = structure.passed[colour]; left; left &= left - 1) {
         const int s = __builtin_ctzll(left);
-        const bool isolated = (neighbour_files(file_of(s)) & own) == 0;
-        const bool doubled = (PAWN_SPANS.front[colour][s] & own) != 0;
-        // A pawn on its last rank (which a lenient set-up allows) looks at a
-        // square of the board all the same.
         const int stop = (colour == 0 ? s + 1 : s - 1) & 63;
-        if (isolated) add(r, TERM_PAWN_STRUCTURE, colour, w.isolated);
-        if (doubled) add(r, TERM_PAWN_STRUCTURE, colour, w.doubled);
-        if (!isolated && (PAWN_SPANS.support[colour][s] & own) == 0 && (b.pawn_attacks[colour ^ 1] >> stop & 1))
-            add(r, TERM_PAWN_STRUCTURE, colour, w.backward);
-        if (doubled || (PAWN_SPANS.passed[colour][s] & enemy) != 0) continue;
         const int rank = own_rank(colour, s);
         add(r, TERM_PASSED_PAWNS, colour, w.passed[rank]);
         if (b.occupied >> stop & 1) add(r, TERM_PASSED_PAWNS, colour, w.passed_blocked);
@@ -396,18 +442,41 @@ int scale_for(const EvalInputs& b, int colour) {
     return SCALE_LIMIT;
 }
 
+// A board's placement values for the strong evaluation, and their sum
+// back as its two parts.
+constexpr int64_t PLACEMENT_MIDDLEGAME_UNIT = int64_t(1) << 32;
+constexpr int64_t pack_placement(int mg, int eg) { return mg * PLACEMENT_MIDDLEGAME_UNIT + eg; }
+inline Tapered unpack_placement(int64_t sum) {
+    const int eg = int32_t(uint32_t(uint64_t(sum)));
+    return {int((sum - eg) / PLACEMENT_MIDDLEGAME_UNIT), eg};
+}
+
+// What the report holds beside the terms when the board keeps the
+// material and placement: their sum, White's part less Black's, which the
+// report puts in White's material.
+struct KeptPlacement {
+    bool kept;
+    Tapered sum;
+};
+
 // Built twice: with the population count instruction that count_of
-// becomes, and without (position/bitboards.h).
+// becomes, and without (position/bitboards.h). With a pawn cache, which
+// holds structures weighed by STRONG_WEIGHTS, or a kept placement, which
+// is theirs too, w must be those.
 COUNTING_CLONES
-void evaluate_terms(const PieceSets& sets, int side, const StrongWeights& w, StrongEvalReport& r) {
+void evaluate_terms(const PieceSets& sets, int side, const StrongWeights& w, StrongEvalReport& r, PawnCache* pawns,
+                    KeptPlacement placement) {
     r = StrongEvalReport{};
     const EvalInputs b = inputs_of(sets, knightmate != 0);
     int phase = 0;
     AttackMaps a;
-    add_pieces(b, 0, w, r, phase, a);
-    add_pieces(b, 1, w, r, phase, a);
+    add_pieces(b, 0, w, r, phase, a, placement.kept);
+    add_pieces(b, 1, w, r, phase, a, placement.kept);
+    if (placement.kept) add(r, TERM_MATERIAL, 0, placement.sum);
+    PawnStructure found;
+    const PawnStructure& structure = pawns ? cached_pawn_structure(b, *pawns) : (found = pawn_structure_of(b, w));
     for (int colour = 0; colour < 2; colour++) {
-        add_pawn_structure(b, colour, side, a, w, r);
+        add_pawn_structure(b, colour, side, a, w, structure, r);
         add_rook_files(b, colour, w, r);
         add_king_safety(b, colour, a, w, r);
         add_bishop_pair(b, colour, w, r);
@@ -434,7 +503,7 @@ inline int from_side_to_move(const StrongEvalReport& r, int side) { return side 
 
 int evaluate_piece_sets(const PieceSets& sets, int side, const StrongWeights& weights) {
     StrongEvalReport report;
-    evaluate_terms(sets, side, weights, report);
+    evaluate_terms(sets, side, weights, report, nullptr, {false, {0, 0}});
     return from_side_to_move(report, side);
 }
 
@@ -442,6 +511,31 @@ int strong_evaluate(const Board& board) {
     return evaluate_piece_sets(board.piece_sets, board.side_to_move(), STRONG_WEIGHTS);
 }
 
+int strong_evaluate(const Board& board, PawnCache& pawns) {
+    StrongEvalReport report;
+    const bool kept = board.placement_meaning == (knightmate ? STRONG_PLACEMENT_KNIGHTMATE : STRONG_PLACEMENT_CHESS);
+    evaluate_terms(board.piece_sets, board.side_to_move(), STRONG_WEIGHTS, report, &pawns,
+                   {kept, unpack_placement(board.placement_sum)});
+    return from_side_to_move(report, board.side_to_move());
+}
+
 void report_strong_evaluation(const Board& board, StrongEvalReport& report) {
-    evaluate_terms(board.piece_sets, board.side_to_move(), STRONG_WEIGHTS, report);
+    evaluate_terms(board.piece_sets, board.side_to_move(), STRONG_WEIGHTS, report, nullptr, {false, {0, 0}});
+}
+
+void fill_strong_placement(Board& board) {
+    const StrongWeights& w = STRONG_WEIGHTS;
+    for (int kind = WHITE_KING; kind <= WHITE_PAWN; kind++) {
+        const Role role = role_of(kind, knightmate != 0);
+        for (int s = 0; s < 64; s++) {
+            // Black reads the square with its rank mirrored, and counts
+            // against White.
+            board.placement_values[kind][s] =
+                pack_placement(w.value[role].mg + w.placement_mg[role][s], w.value[role].eg + w.placement_eg[role][s]);
+            board.placement_values[kind + BLACK_OFFSET][s] = -pack_placement(
+                w.value[role].mg + w.placement_mg[role][s ^ 7], w.value[role].eg + w.placement_eg[role][s ^ 7]);
+        }
+    }
+    board.placement_meaning = knightmate ? STRONG_PLACEMENT_KNIGHTMATE : STRONG_PLACEMENT_CHESS;
+    board.refresh_placement_sum();
 }

@@ -55,8 +55,48 @@ struct StrongEvalReport {
     int total;  // White's view, by the formula above
 };
 
+// What the evaluation finds from the pawns alone, for both colours (0
+// White, 1 Black): the pawn structure term (isolated, doubled and backward
+// pawns) from each colour's view, and the pawns that count as passed (no
+// enemy pawn in front on their own or a neighbouring file, and no own pawn
+// in front on their own), whose worth the other pieces decide.
+struct PawnStructure {
+    int middlegame[2];
+    int endgame[2];
+    Bitboard passed[2];
+};
+
+// The pawn structures of positions evaluated before, which come up again
+// and again while the pieces move around them. Entry i holds the last
+// structure stored there whose pawns mix to i; an empty entry (all zero)
+// is the right one for a board without pawns. 4,096 entries of 48 bytes,
+// 192 kB.
+constexpr int PAWN_CACHE_BITS = 12;
+struct PawnCacheEntry {
+    Bitboard pawns[2];  // the key: White's pawns and Black's
+    PawnStructure structure;
+};
+struct PawnCache {
+    PawnCacheEntry entries[1 << PAWN_CACHE_BITS];
+};
+
+// The material and placement terms as a Board keeps them: for piece p on
+// square s, placement_values[p][s] is the middlegame part of what it adds
+// (its value and its placement, White's view: Black's pieces count
+// negative) times 2^32 plus the endgame part, so that placement_sum holds
+// both sums at once. fill_strong_placement fills them by STRONG_WEIGHTS
+// for the variant in force, which placement_meaning then names, and takes
+// their sum afresh; make_move and unmake_move keep it from there.
+constexpr int STRONG_PLACEMENT_CHESS = 1;
+constexpr int STRONG_PLACEMENT_KNIGHTMATE = 2;
+void fill_strong_placement(Board& board);
+
 // The evaluation of board, from its side to move's view.
 int strong_evaluate(const Board& board);
+// The same, with the pawn terms of structures met before taken from pawns,
+// and the material and placement from the board's placement_sum when
+// placement_meaning names the variant in force.
+int strong_evaluate(const Board& board, PawnCache& pawns);
 // The evaluation of a board given by its piece sets, from side's view
 // (0 White, 1 Black), with the given weights (the tuner's), under the
 // rules of the variant in force.

@@ -40,6 +40,7 @@ void clear_strong_tables(StrongTables& tables) { std::memset(&tables, 0, sizeof 
 
 void start_strong_search(SearchThread& thread) {
     StrongTables& tables = thread.strong;
+    fill_strong_placement(thread.board);
     for (auto& side : tables.history)
         for (int16_t& counter : side) counter = int16_t(counter >> HISTORY_AGE_SHIFT);
     for (auto& piece : tables.capture_history)

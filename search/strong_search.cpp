@@ -203,6 +203,8 @@ void order_moves(SearchThread& t, int mark, int d, Move table_move) {
     const StrongPly& node = t.strong.stack[d + 2];
     const StrongPly& one = t.strong.stack[d + 1];
     const Move counter = one.moved_piece != EMPTY ? t.strong.counter_move[one.moved_piece][one.moved_to] : NO_MOVE;
+    // Read once: the keys written below are of the same type as the moves.
+    const Move killers[2] = {node.killers[0], node.killers[1]};
     const QuietHistories histories(t, d);
     for (int i = mark; i < moves.move_top; i++) {
         MoveEntry& entry = moves.move_stack[i];
@@ -213,14 +215,14 @@ void order_moves(SearchThread& t, int mark, int d, Move table_move) {
         } else if (is_capture(board, move)) {
             const int victim = victim_value(board, move);
             const int history = capture_counter(t, piece, move, victim_kind(board, move));
-            entry.key = exchange_at_least(board, move, 0)
+            entry.key = exchange_at_least(board, move, 0, board.xside_maps->attacked)
                             ? uint16_t(GOOD_CAPTURE_KEY + GOOD_CAPTURE_VICTIM_SCALE * victim + history / GOOD_CAPTURE_HISTORY_SHARE)
                             : uint16_t(std::min(BAD_CAPTURE_KEY + victim / 2 + history / BAD_CAPTURE_HISTORY_SHARE, BAD_CAPTURE_TOP));
         } else if (is_promotion_move(board, move)) {
             entry.key = move_promotion(move) == 0 ? QUEEN_PROMOTION_KEY : 0;
-        } else if (move == node.killers[0]) {
+        } else if (move == killers[0]) {
             entry.key = KILLER_KEYS[0];
-        } else if (move == node.killers[1]) {
+        } else if (move == killers[1]) {
             entry.key = KILLER_KEYS[1];
         } else if (move == counter) {
             entry.key = COUNTER_MOVE_KEY;
@@ -311,7 +313,7 @@ void keep_winning_captures(const Board& board, MoveStack& moves, int mark, int s
         const bool promotion = is_promotion_move(board, move);
         const bool kept = promotion ? move_promotion(move) == 0
                                     : is_capture(board, move) && stand_pat + victim_value(board, move) + DELTA_MARGIN > alpha &&
-                                          exchange_at_least(board, move, 0);
+                                          exchange_at_least(board, move, 0, board.xside_maps->attacked);
         if (!kept) {
             entry = moves.move_stack[--moves.move_top];
             continue;
@@ -510,6 +512,9 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
     int legal = 0, quiets_seen = 0;
     TriedMoves tried;
     const bool side_non_pawn = has_pieces(board);
+    // The searches of the moves leave the maps of other positions: what the
+    // exchange pruning reads of this one's is kept here.
+    const Bitboard other_side_attacks = board.xside_maps->attacked;
     MovePicker picker(mark);
     while (moves.move_top > mark) {
         const Move move = picker.next(moves);
@@ -520,8 +525,9 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
         const bool may_prune = best > -MATE_BOUND && legal > 0 && side_non_pawn;
         // Exchange pruning, before the move is made.
         if (may_prune && !open_window && depth <= EXCHANGE_PRUNE_DEPTH) {
-            if (capture && !exchange_at_least(board, move, -CAPTURE_LOSS_MARGIN * depth)) continue;
-            if (quiet && !in_check && !exchange_at_least(board, move, -QUIET_LOSS_MARGIN * depth * depth)) continue;
+            if (capture && !exchange_at_least(board, move, -CAPTURE_LOSS_MARGIN * depth, other_side_attacks)) continue;
+            if (quiet && !in_check && !exchange_at_least(board, move, -QUIET_LOSS_MARGIN * depth * depth, other_side_attacks))
+                continue;
         }
         const int history = quiet ? quiet_history(t, d, move, piece) : 0;
         // Futility and late-move pruning of quiet moves that give no check.
@@ -535,7 +541,7 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
             prunable = too_late || futile;
         }
         if (prunable) {
-            const QuietMoveTest test = board.test_quiet_move(move);
+            const QuietMoveTest test = board.test_quiet_move_out_of_check(move);
             if (!test.legal) continue;
             quiets_seen++;
             if (!test.gives_check) continue;

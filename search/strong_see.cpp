@@ -1,7 +1,7 @@
 // Static exchange evaluation: the captures on one square in order of the
 // capturing piece's value, each side free to stop, from the board's piece
-// sets. Pieces behind a capturer join in as it leaves (the sets are read
-// again with the capturer gone).
+// sets. Pieces behind a capturer join in as it leaves (its ray from the
+// square is read again with the capturer gone).
 #include <algorithm>
 
 #include "position/bitboards.h"
@@ -64,6 +64,21 @@ Bitboard attackers_to(const Board& board, int square, Bitboard occupied) {
     return found & occupied;
 }
 
+// The slider of either colour that reaches to once the capturer on square
+// has left, if one does. The capturer stood first on its ray from to, so
+// only the first piece behind it on that ray can join; the other rays, and
+// every jump and step, stay as they were.
+Bitboard slider_uncovered(const Board& board, int to, int square, Bitboard occupied) {
+    const int i = RAY_INDEX.of[to][square];
+    if (i == NO_RAY) return 0;
+    const Bitboard beyond = RAY_SQUARES.of[square][i] & occupied;
+    if (beyond == 0) return 0;
+    const PieceSets& sets = board.piece_sets;
+    const int kind = i & 1 ? WHITE_BISHOP : WHITE_ROOK;
+    const Bitboard sliders = sets.of[kind][0] | sets.of[kind][1] | sets.of[WHITE_QUEEN][0] | sets.of[WHITE_QUEEN][1];
+    return sliders & (Bitboard(1) << nearest_on_ray(i, beyond));
+}
+
 // The square of the least valuable piece of colour among attackers, or -1.
 int least_valuable(const Board& board, Bitboard attackers, int colour) {
     static constexpr int CHEAPEST_FIRST[] = {WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN, WHITE_KING};
@@ -105,8 +120,8 @@ int static_exchange(const Board& board, Move move) {
     occupied &= ~(Bitboard(1) << from);
     int colour = is_white(mover) ? 1 : 0;  // the side to capture next
     int depth = 0;
+    Bitboard attackers = attackers_to(board, to, occupied);
     while (depth + 1 < EXCHANGE_DEPTH) {
-        const Bitboard attackers = attackers_to(board, to, occupied);
         const int square = least_valuable(board, attackers, colour);
         if (square < 0) break;
         depth++;
@@ -115,6 +130,7 @@ int static_exchange(const Board& board, Move move) {
         if (std::max(-gain[depth - 1], gain[depth]) < 0) break;
         on_square = exchange_value(squares[square]);
         occupied &= ~(Bitboard(1) << square);
+        attackers = (attackers & ~(Bitboard(1) << square)) | slider_uncovered(board, to, square, occupied);
         colour ^= 1;
     }
     while (depth > 0) {
@@ -124,13 +140,51 @@ int static_exchange(const Board& board, Move move) {
     return gain[0];
 }
 
-bool exchange_at_least(const Board& board, Move move, int threshold) {
-    // With nothing at stake but the mover, a move wins at least what it
-    // takes (nothing, on an empty square) less the mover: whoever takes
-    // the mover gains no more than its worth from there on.
+namespace {
+
+// With nothing at stake but the mover, a move wins at least what it takes
+// (nothing, on an empty square) less the mover: whoever takes the mover
+// gains no more than its worth from there on. 1 when that settles it, 0
+// when it does not.
+inline bool settled_by_the_mover(const Board& board, Move move, int threshold) {
     const uint8_t* squares = board.position.board;
-    const int victim = squares[move_to(move)];
-    if ((move & SPECIAL_FLAG) == 0 && exchange_value(victim) - exchange_value(squares[move_from(move)]) >= threshold)
-        return true;
+    return (move & SPECIAL_FLAG) == 0 &&
+           exchange_value(squares[move_to(move)]) - exchange_value(squares[move_from(move)]) >= threshold;
+}
+
+// Whether a slider of colour stands on the ray from to through from, first
+// behind from, so that it reaches to once from is left.
+bool slider_behind(const Board& board, int to, int from, int colour) {
+    const int i = RAY_INDEX.of[to][from];
+    if (i == NO_RAY) return false;
+    const Bitboard beyond = RAY_SQUARES.of[from][i] & ~board.piece_sets.of[EMPTY][0];
+    if (beyond == 0) return false;
+    const PieceSets& sets = board.piece_sets;
+    const Bitboard sliders = sets.of[i & 1 ? WHITE_BISHOP : WHITE_ROOK][colour] | sets.of[WHITE_QUEEN][colour];
+    return ((sliders >> nearest_on_ray(i, beyond)) & 1) != 0;
+}
+
+}  // namespace
+
+bool exchange_at_least(const Board& board, Move move, int threshold) {
+    if (settled_by_the_mover(board, move, threshold)) return true;
+    return static_exchange(board, move) >= threshold;
+}
+
+bool exchange_at_least(const Board& board, Move move, int threshold, Bitboard other_side_attacks) {
+    if (settled_by_the_mover(board, move, threshold)) return true;
+    const int from = move_from(move), to = move_to(move);
+    const int mover = board.position.board[from];
+    // When the other side reaches the target neither now nor once the
+    // mover has left, nobody takes back: the mover keeps what it takes.
+    if ((move & SPECIAL_FLAG) == 0 && ((other_side_attacks >> to) & 1) == 0 &&
+        !slider_behind(board, to, from, is_white(mover) ? 1 : 0)) {
+        const bool kept = exchange_value(board.position.board[to]) >= threshold;
+#ifdef OSTREL_CHECK_STATE
+        if (kept != (static_exchange(board, move) >= threshold))
+            report_broken_state("an exchange answered from the attacked map differs from the whole exchange");
+#endif
+        return kept;
+    }
     return static_exchange(board, move) >= threshold;
 }

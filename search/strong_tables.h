@@ -8,6 +8,7 @@
 
 #include "moves/move.h"
 #include "position/limits.h"
+#include "search/strong_eval.h"
 
 // Plies below the root the strong tree keeps per-ply records for: the
 // alpha-beta limit, and quiescence past it reads none.
@@ -59,6 +60,7 @@ struct StrongTables {
     StrongPly stack[STRONG_PLY_LIMIT + 4];
 
     EvalCacheEntry eval_cache[EVAL_CACHE_ENTRIES];
+    PawnCache pawn_cache;
 
     // The time manager's view of the iterations (strong_time.cpp).
     Move last_best;

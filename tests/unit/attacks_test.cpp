@@ -391,6 +391,61 @@ TEST(AttackMaps, QuietMoveTestsAgreeWithMakingTheMove) {
     }
 }
 
+namespace {
+
+// Where neither royal piece is attacked, test_quiet_move_out_of_check
+// answers every move as making it does.
+void check_quiet_moves_out_of_check(const std::string& here) {
+    if (game_board.king_left_attacked() || game_board.king_attacked()) return;
+    const int base = game_stack.move_top;
+    game_board.compute_attacks();
+    generate_moves(game_board, game_stack, 0);
+    for (int i = base; i < game_stack.move_top; i++) {
+        const Move move = game_stack.move_stack[i].move;
+        const QuietMoveTest test = game_board.test_quiet_move_out_of_check(move);
+        game_board.make_move(move);
+        EXPECT_EQ(test.legal, !game_board.king_left_attacked()) << here << " " << helpers::name_of(move);
+        EXPECT_EQ(test.gives_check, game_board.king_attacked()) << here << " " << helpers::name_of(move);
+        game_board.unmake_move();
+    }
+    game_stack.move_top = base;
+}
+
+// Pins and checks along every kind of ray: a knight pinned on a file, a
+// bishop and a rook on diagonals, pieces that uncover a slider's check, a
+// pawn's check, a rook that checks by leaving the line of another, and
+// sliders that check from the square they reach.
+constexpr std::pair<const char*, int> PIN_POSITIONS[] = {
+    {"4k3/4r3/8/8/8/4N3/8/4K3 w - -", 0},
+    {"4k3/4r3/8/8/8/4N3/8/4K3 w - -", 1},
+    {"4k3/8/8/4N3/8/8/8/4R1K1 w - -", 0},
+    {"4k3/8/8/4N3/8/8/8/4R1K1 w - -", 1},
+    {"6k1/8/4B3/8/2b5/1P6/8/K3R3 b - -", 0},
+    {"6k1/8/4B3/8/2b5/1P6/8/K3R3 b - -", 1},
+    {"4k3/8/3P4/8/8/1q6/2R5/3K4 w - -", 0},
+    {"4k3/8/3P4/8/8/1q6/2R5/3K4 w - -", 1},
+    {"r3k3/8/8/8/Q7/8/4RB2/R3K3 w Q -", 0},
+    {"2kr4/8/8/8/8/8/3Q4/2KR4 b - -", 1},
+};
+
+}  // namespace
+
+TEST(AttackMaps, QuietMovesOutOfCheckAgreeWithMakingThem) {
+    const auto walk = [](const auto& positions) {
+        for (const auto& [fen, variant] : positions) {
+            reset_engine(fen, variant);
+            const std::string name = std::string(fen) + (variant ? " knightmate" : "");
+            check_quiet_moves_out_of_check(name);
+            walk_moves(2, name, [](const std::string& here, bool& legal) {
+                legal = !game_board.king_left_attacked();
+                if (legal) check_quiet_moves_out_of_check(here);
+            });
+        }
+    };
+    walk(WALKED_POSITIONS);
+    walk(PIN_POSITIONS);
+}
+
 TEST(AttackMaps, SearchPartAgreesWithTheFullMaps) {
     for (const auto& [fen, variant] : WALKED_POSITIONS) {
         reset_engine(fen, variant);

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -312,5 +313,42 @@ TEST(StrongEval, UnstoppablePassedPawnFollowsTheRuleOfTheSquare) {
             const int pawn_side = fen == c.fen ? 0 : 1;
             const int expected = !c.unstoppable ? 0 : side == pawn_side ? bonus : -bonus;
             EXPECT_EQ(gain, expected) << fen << " variant " << c.variant_knightmate;
+        }
+}
+
+// One pawn cache serves every fixture position and every position a move
+// from them, in both variants, met the first time or again, with the
+// material and placement computed and then kept by the board from the
+// root through the move: each evaluates as strong_evaluate does without
+// them. Thousands of structures share the entries, so that most are found,
+// replaced and found again.
+TEST(StrongEval, PawnCacheAndKeptPlacementGiveTheUncachedEvaluation) {
+    const auto cache = std::make_unique<PawnCache>();
+    *cache = PawnCache{};
+    const auto check = [&](const std::string& here) {
+        const int uncached = strong_evaluate(game_board);
+        EXPECT_EQ(strong_evaluate(game_board, *cache), uncached) << here;
+        EXPECT_EQ(strong_evaluate(game_board, *cache), uncached) << here << " again";
+    };
+    for (int variant = 0; variant < 2; variant++)
+        for (const std::string& fen : fixture_positions()) {
+            reset_engine(fen.c_str(), variant);
+            const std::string here = fen + " variant " + std::to_string(variant);
+            check(here);
+            fill_strong_placement(game_board);
+            check(here + " kept");
+            game_board.compute_attacks();
+            const int base = game_stack.move_top;
+            generate_moves(game_board, game_stack, 0);
+            for (int i = base; i < game_stack.move_top; i++) {
+                game_board.make_move(game_stack.move_stack[i].move);
+                check(here + " kept, after " + std::to_string(game_stack.move_stack[i].move));
+                game_board.unmake_move();
+            }
+            game_stack.move_top = base;
+            // Values kept for one variant are not read under the other's rules.
+            knightmate = !variant;
+            check(here + " kept for the other variant");
+            knightmate = variant;
         }
 }

@@ -5,7 +5,9 @@
 
 #include <climits>
 #include <memory>
+#include <string>
 
+#include "position/bitboards.h"
 #include "search/sized_table.h"
 #include "search/strong.h"
 #include "shell/time_control.h"
@@ -163,28 +165,49 @@ TEST(StrongClock, SharesTheClockAndMostOfTheIncrement) {
     }
 }
 
-// The cheap answers of exchange_at_least agree with the whole exchange for
-// every move, quiet moves among them, of crowded positions in both
-// variants, at thresholds from losing a queen to winning one.
+// The cheap answers of exchange_at_least, with the attacked map and
+// without, agree with the whole exchange for every move, quiet moves among
+// them, of crowded positions in both variants and of every position a move
+// from them, at thresholds from losing a queen to winning one. Two of the
+// positions hide a rook behind the piece that moves, which reaches the
+// target only once that piece has left.
 TEST_F(StrongSearch, ExchangeThresholdsAgreeWithTheWholeExchange) {
     const std::pair<const char*, int> positions[] = {
         {"r3k2r/p1ppqpb1/bn2pnp1/3PN3/1p2P3/2N2Q1p/PPPBBPPP/R3K2R w KQkq -", 0},
         {"r3k2r/Pppp1ppp/1b3nbN/nP6/BBP1P3/q4N2/Pp1P2PP/R2Q1RK1 w kq - 0 1", 0},
         {"2rq1rk1/pp1bppbp/3p1np1/8/2BNP3/2N1BP2/PPPQ2PP/2KR3R b - - 4 12", 0},
         {"r1bqkb1r/ppp2ppp/2n1pn2/3p4/3P4/2N1PN2/PPP2PPP/R1BQKB1R w KQkq - 0 5", 1},
+        {"3r2k1/8/8/8/3R4/8/8/6K1 w - -", 0},
+        {"4k3/8/8/8/8/4P3/8/4r1K1 w - -", 1},
     };
-    for (const auto& [fen, variant] : positions) {
-        SCOPED_TRACE(fen);
-        reset_engine(fen, variant);
+    const auto check_moves = [](const std::string& here) {
         game_board.compute_attacks();
+        const Bitboard other_side_attacks = game_board.xside_maps->attacked;
         const int base = game_stack.move_top;
         generate_moves(game_board, game_stack, 0);
         for (int i = base; i < game_stack.move_top; i++) {
             const Move move = game_stack.move_stack[i].move;
             const int exchange = static_exchange(game_board, move);
-            for (int threshold = -1300; threshold <= 1000; threshold += 25)
+            for (int threshold = -1300; threshold <= 1000; threshold += 25) {
                 EXPECT_EQ(exchange_at_least(game_board, move, threshold), exchange >= threshold)
-                    << helpers::name_of(move) << " at " << threshold;
+                    << here << " " << helpers::name_of(move) << " at " << threshold;
+                EXPECT_EQ(exchange_at_least(game_board, move, threshold, other_side_attacks), exchange >= threshold)
+                    << here << " " << helpers::name_of(move) << " at " << threshold << " with the map";
+            }
+        }
+        game_stack.move_top = base;
+    };
+    for (const auto& [fen, variant] : positions) {
+        reset_engine(fen, variant);
+        check_moves(fen);
+        game_board.compute_attacks();
+        const int base = game_stack.move_top;
+        generate_moves(game_board, game_stack, 0);
+        for (int i = base; i < game_stack.move_top; i++) {
+            const Move move = game_stack.move_stack[i].move;
+            game_board.make_move(move);
+            if (!game_board.king_left_attacked()) check_moves(std::string(fen) + " " + helpers::name_of(move));
+            game_board.unmake_move();
         }
         game_stack.move_top = base;
     }
