@@ -14,7 +14,8 @@
 // the engine plays with and then held. Each pass tries every weight a step
 // up or down and keeps what lowers the error, with steps that grow while
 // they pay and shrink when they do not; a weight that changes no
-// position's evaluation is left alone. After each pass every placement
+// position's evaluation is left alone. The weights written are those of
+// the pass with the lowest error on the held-out positions. After each pass every placement
 // table gives its mean to the material (centre_tables). No step is taken
 // that breaks the shape the weights must keep (keeps_shape). --no-tables holds the placement tables. --knightmate reads
 // the positions as Knightmate ones and fits only the weights of the two
@@ -291,7 +292,7 @@ bool parse_options(int argc, char** argv, Options& o) {
 int main(int argc, char** argv) {
     Options options;
     if (!parse_options(argc, argv, options)) {
-        std::fprintf(stderr, "usage: ostrel-strong-tune POSITIONS [--passes N] [--threads T] [--no-tables] [--knightmate] [--out FILE]\n");
+        std::fprintf(stderr, "usage: ostrel-strong-tune POSITIONS [--passes N] [--threads T] [--no-tables] [--knightmate] [--prior LAMBDA] [--out FILE]\n");
         return 2;
     }
     init_keys();
@@ -325,6 +326,13 @@ int main(int argc, char** argv) {
     std::vector<bool> active(STRONG_WEIGHT_COUNT);
     std::vector<int> step(STRONG_WEIGHT_COUNT, FIRST_STEP), direction(STRONG_WEIGHT_COUNT, 1);
     for (int i = 0; i < STRONG_WEIGHT_COUNT; i++) active[i] = tunable(i, options);
+    // What is written: the weights after the pass that judged the held-out
+    // positions best (the starting ones if none did), since later passes
+    // may fit the games' chance more than their positions.
+    Weights best;
+    std::memcpy(best, w, sizeof best);
+    double best_held = error_of(held, STRONG_WEIGHTS, k, threads);
+    int best_pass = 0;
     for (int pass = 0; pass < options.passes; pass++) {
         int changed = 0;
         for (int i = 0; i < STRONG_WEIGHT_COUNT; i++) {
@@ -354,19 +362,26 @@ int main(int argc, char** argv) {
             if (!any_effect && step[i] == 1) active[i] = false;
             changed += moved;
         }
+        const double held_error = error_of(held, as_weights(w), k, threads);
         std::fprintf(stderr, "pass %d: %d weights changed; error %.6f, held out %.6f\n", pass + 1, changed, fit_error,
-                     error_of(held, as_weights(w), k, threads));
+                     held_error);
         StrongWeights centred = as_weights(w);
         centre_tables(centred);
         std::memcpy(w, &centred, sizeof w);
+        if (held_error < best_held) {
+            best_held = held_error;
+            best_pass = pass + 1;
+            std::memcpy(best, w, sizeof best);
+        }
         if (changed == 0) break;
     }
+    std::fprintf(stderr, "the weights of pass %d are written: held out %.6f\n", best_pass, best_held);
     FILE* out = options.out.empty() ? stdout : std::fopen(options.out.c_str(), "w");
     if (!out) {
         std::fprintf(stderr, "cannot write %s\n", options.out.c_str());
         return 2;
     }
-    print_source(out, as_weights(w));
+    print_source(out, as_weights(best));
     if (out != stdout) std::fclose(out);
     return 0;
 }

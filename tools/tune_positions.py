@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Collects quiet positions and the game results from tools/uci_match.py runs.
 
-    tools/tune_positions.py [--skip-plies N] [--knightmate] DIR... > positions.txt
+    tools/tune_positions.py [--skip-plies N] [--knightmate] [--score-share S]
+                            [--score-k K] DIR... > positions.txt
 
 Reads every DIR/game-NN.txt (its Result) and DIR/game-NN.log (the oracle's
 "Fen:" and "Checkers:" lines, one pair per position of the game) and writes
@@ -14,6 +15,15 @@ can judge it without resolving an exchange. Each FEN is written once: the
 first game that reached it gives its result. With --knightmate the oracle's
 letters for the king-stepping piece (M, m) are written as this engine's
 (N, n).
+
+With --score-share S (0 to 1, 0 by default) the target written is no longer
+the bare result but (1 - S) * result + S * p, where p is the expected result
+for White of the last score the side to move's engine gave in that position
+("info ... score cp X" or "score mate N" in the log, just before its
+bestmove), p = 1 / (1 + 10^(-K X / 400)) with K from --score-k (1 by
+default; give the k the tuner fits to the bare results). A game's result
+says little about any one of its positions; a search score speaks for each
+of them. A position whose score is missing keeps the bare result.
 """
 import argparse
 import glob
@@ -25,8 +35,13 @@ RESULTS = {"1-0": "1", "0-1": "0", "1/2-1/2": "0.5"}
 RESULT_LINE = re.compile(r'^\[Result "([^"]*)"\]')
 
 
+SCORE_WORDS = re.compile(r"^(?:engine|opponent) > info .*\bscore (cp|mate) (-?\d+)")
+
+
 def game_positions(log_path):
-    """The (fen, in_check) pairs of a game, in order."""
+    """The (fen, in_check, score) triples of a game, in order; score is the
+    last one the side to move's engine gave there (its own view), ("cp", X)
+    or ("mate", N), or None."""
     positions = []
     fen = None
     with open(log_path, errors="replace") as log:
@@ -34,15 +49,42 @@ def game_positions(log_path):
             if line.startswith("oracle > Fen: "):
                 fen = line[len("oracle > Fen: "):].strip()
             elif line.startswith("oracle > Checkers:") and fen is not None:
-                positions.append((fen, line[len("oracle > Checkers:"):].strip() != ""))
+                positions.append([fen, line[len("oracle > Checkers:"):].strip() != "", None])
                 fen = None
+            elif positions and fen is None:
+                m = SCORE_WORDS.match(line)
+                if m:
+                    positions[-1][2] = (m.group(1), int(m.group(2)))
     # The oracle is shown each position before every move; a position shown
-    # twice in a row (a retried move) counts once.
+    # twice in a row (a retried move) counts once, with the score of its
+    # last search.
     kept = []
     for p in positions:
-        if not kept or kept[-1][0] != p[0]:
+        if kept and kept[-1][0] == p[0]:
+            if p[2] is not None:
+                kept[-1][2] = p[2]
+        else:
             kept.append(p)
-    return kept
+    return [tuple(p) for p in kept]
+
+
+def white_expectation(fen, score, k):
+    """The expected result for White of a search score of the side to move."""
+    kind, value = score
+    if kind == "mate":
+        p = 1.0 if value > 0 else 0.0
+    else:
+        p = 1.0 / (1.0 + 10.0 ** (-k * value / 400.0))
+    return p if fen.split()[1] == "w" else 1.0 - p
+
+
+def target_of(result, fen, score, share, k):
+    """What a position is fitted to: its game's result, blended with its
+    search score by share."""
+    if share <= 0 or score is None:
+        return result
+    blend = (1.0 - share) * float(result) + share * white_expectation(fen, score, k)
+    return f"{blend:.4f}"
 
 
 def piece_count(fen):
@@ -53,6 +95,8 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--skip-plies", type=int, default=10)
     parser.add_argument("--knightmate", action="store_true")
+    parser.add_argument("--score-share", type=float, default=0.0)
+    parser.add_argument("--score-k", type=float, default=1.0)
     parser.add_argument("dirs", nargs="+")
     args = parser.parse_args()
     seen = set()
@@ -71,7 +115,7 @@ def main():
             games += 1
             positions = game_positions(log_path)
             for i in range(max(args.skip_plies, 1), len(positions) - 1):
-                fen, in_check = positions[i]
+                fen, in_check, score = positions[i]
                 if in_check:
                     continue
                 count = piece_count(fen)
@@ -84,7 +128,7 @@ def main():
                 if key in seen:
                     continue
                 seen.add(key)
-                print(key, result)
+                print(key, target_of(result, fen, score, min(max(args.score_share, 0.0), 1.0), args.score_k))
                 kept += 1
     print(f"{games} games, {kept} positions", file=sys.stderr)
 
