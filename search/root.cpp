@@ -77,13 +77,16 @@ struct IterationSizes {
 // probably end past the budget. elapsed_ms counts from the search's start,
 // used_ms from the origin of the limits. The strong search under a clock
 // (a hard limit beyond the budget) has a rule of its own, which reads the
-// iteration's depth, best move and score.
+// iteration's depth, best move, score and the nodes of the best move's
+// subtree; the rest of iteration is filled here.
 bool deepening_ends(SearchThread& thread, int64_t now, int64_t elapsed_ms, const IterationSizes& sizes, bool last,
-                    int depth, Move best, int score) {
+                    StrongIteration iteration) {
     const SearchLimits& limits = thread.active_limits;
     if (thread.strong_style() && limits.hard_ms > limits.budget_ms) {
         if (thread.search_stop != SEARCH_GOES_ON) return true;
-        return !last && strong_deepening_ends(thread.strong, limits, depth, best, score, now - thread.active_origin);
+        iteration.nodes = sizes.size[0];
+        iteration.used_ms = now - thread.active_origin;
+        return !last && strong_deepening_ends(thread.strong, limits, iteration);
     }
     if (now >= thread.active_deadline || thread.search_stop != SEARCH_GOES_ON) return true;
     if (last) return false;
@@ -251,11 +254,13 @@ SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks&
 
     int alpha = -INFINITE_SCORE, beta = INFINITE_SCORE;
     uint32_t node_mark = nodes;
+    uint32_t best_nodes = 0;  // the nodes of the best move's subtree in this iteration
     int iteration_score = INT_MIN;
     int completed_score = INT_MIN;  // score of the last completed iteration
     IterationSizes sizes;
     for (int depth = 1; depth <= max_depth; depth++) {
         iteration_score = INT_MIN;
+        best_nodes = 0;
         // Line k's pass searches the root moves from k on, those the passes
         // of the better lines have not taken; line 0's is the search for
         // the best move.
@@ -303,11 +308,15 @@ SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks&
                     continue;
                 }
 
-                entry.key = subtree_key(nodes - node_mark);
+                const uint32_t subtree = nodes - node_mark;
+                entry.key = subtree_key(subtree);
                 node_mark = nodes;
                 if (score > best_score) {
                     best_score = score;
-                    if (first == 0) result.move = entry.move;
+                    if (first == 0) {
+                        result.move = entry.move;
+                        best_nodes = subtree;
+                    }
                     alpha = score;
                     beta = score + 1;
                     std::swap(entry, moves.move_stack[first]);
@@ -378,7 +387,8 @@ SearchResult SearchThread::search(const SearchLimits& limits, const SearchHooks&
         sizes.add_iteration(nodes);
         const int64_t now = search_clock();
         const int64_t elapsed = now - start;
-        if (deepening_ends(*this, now, elapsed, sizes, depth == max_depth, depth, result.move, iteration_score)) {
+        const StrongIteration iteration = {depth, result.move, iteration_score, best_nodes};
+        if (deepening_ends(*this, now, elapsed, sizes, depth == max_depth, iteration)) {
             report(depth, iteration_score, elapsed, true, line_count());
             result.end = search_stop == SEARCH_GOES_ON ? (depth == max_depth ? END_DEPTH : END_TIME)
                          : search_stop == STOP_AND_ABANDON ? END_ABANDONED : END_STOPPED;

@@ -77,12 +77,26 @@ bool exchange_at_least(const Board& board, Move move, int threshold, uint64_t ot
 
 // ---------------------------------------------------------------------------
 // Time. Under a clock the strong search plays by a budget of its own: an
-// even share of the clock left plus most of the increment (strong
+// even share of the clock left plus the increment (strong
 // budget_from_clock in shell/time_control.cpp), with a hard limit a few
 // budgets long. Between iterations it stops once it has spent a part of
 // the budget scaled by how unsettled the search is: more when the best
-// move has changed in the last iterations, more when the score has dropped.
-// True when deepening should end after an iteration of depth with best and
-// score, used_ms into the move.
-bool strong_deepening_ends(StrongTables& tables, const SearchLimits& limits, int depth, Move best, int score,
-                           int64_t used_ms);
+// move has changed in the last iterations, when the score has dropped and
+// when the best move's subtree took a small part of the iteration's nodes;
+// less when the best move has stood for several iterations.
+
+// A completed iteration as the clock sees it: its depth, best move and
+// score, the nodes of the best move's subtree and of the whole iteration,
+// and the time used since the start of the move.
+struct StrongIteration {
+    int depth = 0;
+    Move best = NO_MOVE;
+    int score = 0;
+    uint32_t best_nodes = 0;
+    uint32_t nodes = 0;
+    int64_t used_ms = 0;
+};
+
+// True when deepening should end after the iteration; the tables keep
+// what the next call compares with.
+bool strong_deepening_ends(StrongTables& tables, const SearchLimits& limits, const StrongIteration& iteration);

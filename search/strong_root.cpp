@@ -51,6 +51,7 @@ void start_strong_search(SearchThread& thread) {
     tables.last_best = NO_MOVE;
     tables.last_score = 0;
     tables.best_changes = 0;
+    tables.best_stable = 0;
 }
 
 int strong_root_move(SearchThread& thread, Move move, int depth, int alpha, int beta) {

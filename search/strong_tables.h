@@ -66,5 +66,6 @@ struct StrongTables {
     Move last_best;
     int last_score;
     int best_changes;  // changes of the best move, in quarters, halved every iteration
+    int best_stable;   // iterations in a row that have kept last_best, 0 after a change
 };
 

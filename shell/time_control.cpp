@@ -29,7 +29,7 @@ TimeLimits budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_t
 TimeLimits strong_budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go) {
     const int moves = moves_to_go > 0 ? std::min(moves_to_go, STRONG_CLOCK_MOVES) : STRONG_CLOCK_MOVES;
     const int64_t increment = std::max<int64_t>(increment_ms, 0);
-    const int64_t share = std::min(clock_ms / moves + increment * STRONG_INCREMENT_SHARE / 4, clock_ms / CLOCK_SHARE);
+    const int64_t share = std::min(clock_ms / moves + increment, clock_ms / CLOCK_SHARE);
     TimeLimits limits;
     limits.budget_ms = std::max<int64_t>(share - MOVE_OVERHEAD_MS, 0);
     limits.hard_ms = std::max<int64_t>(std::min(share * STRONG_HARD_BUDGETS, clock_ms / STRONG_HARD_SHARE) - MOVE_OVERHEAD_MS,

@@ -41,12 +41,14 @@ struct TimeLimits {
 [[nodiscard]] TimeLimits budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go);
 
 // The strong search's clock: a budget of an even share of the clock over
-// STRONG_CLOCK_MOVES moves (or the moves to go) plus three quarters of the
-// increment, never more than a quarter of the clock, and a hard limit of
+// STRONG_CLOCK_MOVES moves (or the moves to go) plus the increment, never
+// more than a quarter of the clock, and a hard limit of
 // STRONG_HARD_BUDGETS budgets but never more than a third of the clock;
 // the search itself decides within them when to stop (search/strong.h).
-constexpr int STRONG_CLOCK_MOVES = 30;
-constexpr int STRONG_INCREMENT_SHARE = 3;  // in quarters
+// Early moves, with most of the clock left, take the larger shares, and
+// the clock settles where its share of it is about the overhead, so that a
+// game with an increment ends with a little time left.
+constexpr int STRONG_CLOCK_MOVES = 22;
 constexpr int STRONG_HARD_BUDGETS = 4;
 constexpr int STRONG_HARD_SHARE = 3;
 [[nodiscard]] TimeLimits strong_budget_from_clock(int64_t clock_ms, int64_t increment_ms, int moves_to_go);

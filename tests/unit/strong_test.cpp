@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -145,24 +146,26 @@ TEST_F(StrongSearch, QuiescenceKeepsMatesCountedFromTheirNode) {
     }
 }
 
-TEST(StrongClock, SharesTheClockAndMostOfTheIncrement) {
+TEST(StrongClock, SharesTheClockAndTheIncrement) {
     struct Case {
         int64_t clock, increment;
         int moves_to_go;
         int64_t budget, hard;
     };
     const Case cases[] = {
-        {10000, 100, 0, 10000 / 30 + 75 - 50, (10000 / 30 + 75) * 4 - 50},  // 10 s + 0.1 s
-        {60000, 1000, 0, 2000 + 750 - 50, 2750 * 4 - 50},                   // 1 min + 1 s
-        {600, 0, 0, 0, 30},  // 20 ms a move, less the overhead: nothing but the first iteration
-        {30000, 0, 5, 6000 - 50, 10000 - 50},  // five moves to go
+        {10000, 100, 0, 10000 / 22 + 100 - 50, (10000 / 22 + 100) * 4 - 50},  // 10 s + 0.1 s
+        {60000, 1000, 0, 2727 + 1000 - 50, 3727 * 4 - 50},                    // 1 min + 1 s
+        {1100, 100, 0, 50 + 100 - 50, 1100 / 3 - 50},  // late in a game: a third of the clock is the hard limit
+        {600, 0, 0, 0, 27 * 4 - 50},      // 27 ms a move, less the overhead: nothing but the first iteration
+        {30000, 0, 5, 6000 - 50, 10000 - 50},  // five moves to go: the hard limit is a third of the clock
+        {200, 100, 0, 0, 200 / 3 - 50},        // an increment beyond the clock: a quarter of it at most
+        {0, 100, 0, 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.clock);
         const TimeLimits limits = strong_budget_from_clock(c.clock, c.increment, c.moves_to_go);
         EXPECT_EQ(limits.budget_ms, c.budget);
         EXPECT_EQ(limits.hard_ms, c.hard);
-        EXPECT_LT(limits.hard_ms, c.clock);
     }
 }
 
@@ -258,23 +261,49 @@ TEST(StrongEvalCache, GivesTheEvaluationOfTheVariantInForce) {
             }
 }
 
-TEST(StrongClock, AChangedBestMoveOrAFallingScoreBuysTime) {
-    SearchLimits limits;
-    limits.budget_ms = 1000;
-    limits.hard_ms = 4000;
-    const Move a = make_plain(33, 35), b = make_plain(25, 27);  // e2e4, d2d4
+// Iterations of a search with a budget of 1 s: each letter of bests is one
+// iteration's best move, all at 10 ms but the last, which ends at used_ms
+// with score and its best move's subtree taking best_share of the nodes.
+TEST(StrongClock, AnUnsettledSearchBuysTimeASettledOneSavesIt) {
     struct Case {
-        Move second;
-        int second_score;
-        bool ends_at_600;
+        const char* name;
+        const char* bests;
+        int score;
+        double best_share;
+        int64_t used_ms, hard_ms;
+        bool ends;
     };
-    const Case cases[] = {{a, 0, true}, {b, 0, false}, {a, -150, false}};
+    const Case cases[] = {
+        {"a kept move past the budget's share", "aa", 0, 0.7, 750, 4000, true},
+        {"a kept move before it", "aa", 0, 0.7, 650, 4000, false},
+        {"a new best move", "ab", 0, 0.7, 750, 4000, false},
+        {"a falling score", "aa", -150, 0.7, 750, 4000, false},
+        {"a move kept for six iterations", "aaaaaaa", 0, 0.7, 650, 4000, true},
+        {"a move that took nearly all nodes", "aa", 0, 0.95, 650, 4000, true},
+        {"a move the others outweigh", "aa", 0, 0.3, 750, 4000, false},
+        {"a new best move up to the hard limit", "ab", 0, 0.3, 900, 1200, true},
+    };
+    const Move moves[] = {make_plain(33, 35), make_plain(25, 27)};  // e2e4, d2d4
     const auto kept = std::make_unique<StrongTables>();
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SearchLimits limits;
+        limits.budget_ms = 1000;
+        limits.hard_ms = c.hard_ms;
         StrongTables& tables = *kept;
         clear_strong_tables(tables);
-        EXPECT_FALSE(strong_deepening_ends(tables, limits, 4, a, 0, 100));
-        EXPECT_EQ(strong_deepening_ends(tables, limits, 5, c.second, c.second_score, 600), c.ends_at_600);
+        const int count = int(strlen(c.bests));
+        for (int i = 0; i < count; i++) {
+            const bool last = i == count - 1;
+            StrongIteration iteration;
+            iteration.depth = i + 1;
+            iteration.best = moves[c.bests[i] - 'a'];
+            iteration.score = last ? c.score : 0;
+            iteration.nodes = 1000;
+            iteration.best_nodes = uint32_t(last ? 1000 * c.best_share : 700);
+            iteration.used_ms = last ? c.used_ms : 10;
+            EXPECT_EQ(strong_deepening_ends(tables, limits, iteration), last && c.ends) << "iteration " << i + 1;
+        }
     }
 }
 
