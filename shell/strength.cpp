@@ -43,7 +43,7 @@ constexpr StrengthRow STRONG_ROWS[] = {
     { CLASSIC_TOP + 1,    10,    15000,    50,    25,     3},
     { 1900,               12,    25000,    55,    20,     2},
     { 1950,               13,    32000,    60,    16,     2},
-    { STRENGTH_TOP - 1,   40,   110000,    90,     0,     1},
+    { STRENGTH_TOP - 1,   40,    70000,    90,     0,     1},
 };
 // clang-format on
 
