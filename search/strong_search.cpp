@@ -1,11 +1,11 @@
 // The strong tree below the root: principal variation search with the
 // sized table (no cutoff at a node of the open window), draws by
 // repetition, the fifty-move rule and bare material, mate-distance
-// pruning, reverse futility, null move, probcut, internal reductions,
-// singular extension of the table's move, futility and late-move pruning,
-// pruning by exchange, check extensions and late-move reductions; then
-// quiescence over the captures that do not lose by exchange, which keeps
-// its results in the table too.
+// pruning, reverse futility, null move, internal reductions, singular
+// extension of the table's move, futility and late-move pruning, pruning
+// by exchange, check extensions and late-move reductions; then quiescence
+// over the captures that do not lose by exchange, which keeps its results
+// in the table too.
 #include <algorithm>
 #include <cmath>
 
@@ -43,14 +43,6 @@ constexpr int LATE_CAPTURE_MOVES = 4;
 // Null move: the reduction grows with depth and with the margin above beta.
 constexpr int NULL_MOVE_DEPTH = 2;
 constexpr int NULL_MOVE_BASE = 3;
-// Probcut: at a null-window node of at least PROBCUT_DEPTH, a capture that
-// holds a null window PROBCUT_MARGIN above beta (less when improving) in a
-// search PROBCUT_REDUCTION plies shallower fails the node high. The table
-// keeps that bound as from a search a ply deeper than the shallow one.
-constexpr int PROBCUT_DEPTH = 5;
-constexpr int PROBCUT_REDUCTION = 4;
-constexpr int PROBCUT_MARGIN = 180;
-constexpr int PROBCUT_IMPROVING_MARGIN = 60;
 // Internal reduction: a node of this depth without a table move is
 // searched a ply shallower.
 constexpr int INTERNAL_REDUCTION_DEPTH = 4;
@@ -339,73 +331,6 @@ void keep_winning_captures(const Board& board, MoveStack& moves, int mark, int s
     }
 }
 
-// Probcut's list among the entries [mark, move_top): the captures and
-// the promotions to a queen whose exchange wins at least threshold, keyed
-// by victim and then by the cheaper mover; the table's move among them
-// first.
-void keep_probcut_captures(const Board& board, MoveStack& moves, int mark, int threshold, Move table_move) {
-    for (int i = mark; i < moves.move_top;) {
-        MoveEntry& entry = moves.move_stack[i];
-        const Move move = entry.move;
-        const bool promotion = is_promotion_move(board, move);
-        const bool kept = (promotion ? move_promotion(move) == 0 : is_capture(board, move)) &&
-                          exchange_at_least(board, move, threshold, board.xside_maps->attacked);
-        if (!kept) {
-            entry = moves.move_stack[--moves.move_top];
-            continue;
-        }
-        entry.key = move == table_move
-                        ? TABLE_MOVE_KEY
-                        : uint16_t(GOOD_CAPTURE_KEY + (promotion ? VICTIM_VALUE[WHITE_QUEEN] : victim_value(board, move)) -
-                                   kind_of(board.position.board[move_from(move)]));
-        i++;
-    }
-}
-
-// Probcut at ply d, a null-window node of depth plies not in check with
-// the static evaluation static_eval: the score of the first capture that
-// holds probcut_beta, first in quiescence and then searched depth -
-// PROBCUT_REDUCTION deep, or NO_EVAL when none does. The node's maps are
-// rebuilt before it returns.
-int probcut(SearchThread& t, int d, int depth, int probcut_beta, int static_eval, Move table_move, bool cut_node) {
-    Board& board = t.board;
-    MoveStack& moves = t.moves;
-    const int mark = moves.move_top;
-    generate_moves(board, moves, CAPTURE_KEY);
-    keep_probcut_captures(board, moves, mark, probcut_beta - static_eval, table_move);
-    const HopelessMoves hopeless = board.find_hopeless_moves();
-    int found = NO_EVAL;
-    MovePicker picker(mark);
-    while (moves.move_top > mark) {
-        const Move move = picker.next(moves);
-        if (board.is_hopeless(hopeless, move)) continue;
-        const int piece = board.position.board[move_from(move)];
-        board.make_move(move);
-        if (!board.compute_attacked_if_legal()) {
-            board.unmake_move();
-            continue;
-        }
-        note_move(t, d, move, piece);
-        int v = -strong_quiescence(t, -probcut_beta, -probcut_beta + 1);
-        if (v >= probcut_beta && !t.search_unwinding) {
-            board.compute_attacked_if_legal();
-            v = -strong_search(t, depth - PROBCUT_REDUCTION, -probcut_beta, -probcut_beta + 1, !cut_node);
-        }
-        board.unmake_move();
-        if (t.search_unwinding) break;
-        if (v >= probcut_beta) {
-            if (t.table->on)
-                t.table->store_keeping_deeper(board.kept_wide_hash(), move, to_table(v, d),
-                                              table_depth(depth - PROBCUT_REDUCTION + 1), 1);
-            found = v;
-            break;
-        }
-    }
-    moves.move_top = mark;
-    board.compute_attacked_if_legal();
-    return found;
-}
-
 }  // namespace
 
 int strong_quiescence(SearchThread& t, int alpha, int beta) {
@@ -559,15 +484,6 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
             unmake_null_move(board, undo);
             if (t.search_unwinding) return 0;
             if (v >= beta) return v > MATE_BOUND ? beta : v;
-        }
-        // Probcut, unless the table already tells that the node falls
-        // short of its window from a search deep enough.
-        const int probcut_beta = beta + PROBCUT_MARGIN - PROBCUT_IMPROVING_MARGIN * improving;
-        if (depth >= PROBCUT_DEPTH && std::abs(beta) < MATE_BOUND &&
-            !(found && hit.bound <= 0 && hit.depth >= table_depth(depth - PROBCUT_REDUCTION + 1) && table_score < probcut_beta)) {
-            const int v = probcut(t, d, depth, probcut_beta, node.static_eval, table_move, cut_node);
-            if (t.search_unwinding) return 0;
-            if (v != NO_EVAL) return v;
         }
     }
     if (depth >= INTERNAL_REDUCTION_DEPTH && table_move == NO_MOVE && (open_window || cut_node)) depth--;
