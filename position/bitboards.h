@@ -202,18 +202,6 @@ inline Bitboard ray_to_blocker(int square, Bitboard occupied) {
     return blockers ? ray ^ RAY_SQUARES.of[nearest_along<I>(blockers)][I] : ray;
 }
 
-// What a rook (straight) and a bishop (diagonal) attack from square among
-// the occupied squares, walked ray by ray: the reference that the slider
-// tables below are built from and checked against.
-inline Bitboard straight_targets_along_rays(int square, Bitboard occupied) {
-    return ray_to_blocker<0>(square, occupied) | ray_to_blocker<2>(square, occupied) |
-           ray_to_blocker<4>(square, occupied) | ray_to_blocker<6>(square, occupied);
-}
-inline Bitboard diagonal_targets_along_rays(int square, Bitboard occupied) {
-    return ray_to_blocker<1>(square, occupied) | ray_to_blocker<3>(square, occupied) |
-           ray_to_blocker<5>(square, occupied) | ray_to_blocker<7>(square, occupied);
-}
-
 // ---------------------------------------------------------------------------
 // Line tables: a slider's targets read line by line from fixed tables.
 //
@@ -225,8 +213,8 @@ inline Bitboard diagonal_targets_along_rays(int square, Bitboard occupied) {
 // 64 target sets. A multiplication gathers them into the top byte of the
 // product without carries, since no two partial products meet: one bit
 // for each rank of a file or a diagonal, one for each file of a rank. A
-// rook on d4 has the rank-4 line b4 ... g4 as mask and reads its targets
-// along the rank from the entry of the files among b ... g occupied there.
+// rook on d4 has b4, c4, e4, f4 and g4 as the mask of its rank and reads
+// its targets along the rank from the entry for those of them occupied.
 //
 // Line index: 0 the file (rays 0 and 4), 1 the rank (rays 2 and 6), 2 the
 // diagonal up-right and down-left (1 and 5), 3 the other (3 and 7).

@@ -13,6 +13,17 @@
 
 namespace {
 
+// What a rook and a bishop attack, walked ray by ray to the first occupied
+// square.
+Bitboard straight_targets_along_rays(int square, Bitboard occupied) {
+    return ray_to_blocker<0>(square, occupied) | ray_to_blocker<2>(square, occupied) |
+           ray_to_blocker<4>(square, occupied) | ray_to_blocker<6>(square, occupied);
+}
+Bitboard diagonal_targets_along_rays(int square, Bitboard occupied) {
+    return ray_to_blocker<1>(square, occupied) | ray_to_blocker<3>(square, occupied) |
+           ray_to_blocker<5>(square, occupied) | ray_to_blocker<7>(square, occupied);
+}
+
 // Both kinds of slider from every square among the occupied squares
 // (whether the square itself is occupied or not).
 void expect_rays_agree(Bitboard occupied, const std::string& context) {
