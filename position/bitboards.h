@@ -202,13 +202,67 @@ inline Bitboard ray_to_blocker(int square, Bitboard occupied) {
     return blockers ? ray ^ RAY_SQUARES.of[nearest_along<I>(blockers)][I] : ray;
 }
 
+// ---------------------------------------------------------------------------
+// Line tables: a slider's targets read line by line from fixed tables.
+//
+// The four lines through a square (its file, its rank, its two diagonals)
+// hold two opposite rays each. What a slider reaches along a line depends
+// only on which of the line's squares are occupied, and not on the last
+// square of either ray (the ray reaches the edge either way): the rest is
+// the line's mask, six squares at most, whose occupied ones index one of
+// 64 target sets. A multiplication gathers them into the top byte of the
+// product without carries, since no two partial products meet: one bit
+// for each rank of a file or a diagonal, one for each file of a rank. A
+// rook on d4 has b4, c4, e4, f4 and g4 as the mask of its rank and reads
+// its targets along the rank from the entry for those of them occupied.
+//
+// Line index: 0 the file (rays 0 and 4), 1 the rank (rays 2 and 6), 2 the
+// diagonal up-right and down-left (1 and 5), 3 the other (3 and 7).
+constexpr int LINES = 4;
+constexpr int LINE_ARRANGEMENTS = 64;  // the six inner squares of a line, occupied or not
+
+// Adds the copies of a set shifted by whole files: squares of distinct
+// ranks land on the top byte by rank (b4 and c6 on its bits 3 and 5).
+constexpr uint64_t RANKS_GATHER = RANK_1_SQUARES;
+// Brings the squares of rank 1 onto the top byte by file: file k's square
+// (bit 8 * k) is shifted by 56 - 7 * k, to bit 56 + k. Shifted down by a
+// rank, it gathers that rank's squares the same way.
+constexpr uint64_t files_gather() {
+    uint64_t factor = 0;
+    for (int k = 0; k < 8; k++) factor |= uint64_t(1) << (56 - 7 * k);
+    return factor;
+}
+// The top byte but its lowest bit (rank or file a, always outside a mask).
+constexpr int GATHERED_SHIFT = 57;
+
+struct LineEntry {
+    Bitboard mask;    // the line's squares but the edge square of each ray
+    uint64_t factor;  // RANKS_GATHER, or on a rank line files_gather() shifted down to it
+};
+struct LineTables {
+    LineEntry entry[64][LINES];
+    Bitboard targets[64][LINES][LINE_ARRANGEMENTS];  // the squares reached along the line
+};
+extern const LineTables LINE_TABLES;
+
+// The index into an entry's targets for the occupied squares: bit j for
+// the line's inner square of rank (file, on a rank line) j + 1.
+constexpr int line_index(const LineEntry& entry, Bitboard occupied) {
+    return int(((occupied & entry.mask) * entry.factor) >> GATHERED_SHIFT);
+}
+
+// The targets along line L from square among the occupied squares.
+template <int L>
+inline Bitboard line_targets(int square, Bitboard occupied) {
+    return LINE_TABLES.targets[square][L][line_index(LINE_TABLES.entry[square][L], occupied)];
+}
+
 // What a rook (straight), a bishop (diagonal) and a queen (both) attack from
-// square among the occupied squares.
+// square among the occupied squares: each ray up to and including its first
+// occupied square.
 inline Bitboard straight_targets(int square, Bitboard occupied) {
-    return ray_to_blocker<0>(square, occupied) | ray_to_blocker<2>(square, occupied) |
-           ray_to_blocker<4>(square, occupied) | ray_to_blocker<6>(square, occupied);
+    return line_targets<0>(square, occupied) | line_targets<1>(square, occupied);
 }
 inline Bitboard diagonal_targets(int square, Bitboard occupied) {
-    return ray_to_blocker<1>(square, occupied) | ray_to_blocker<3>(square, occupied) |
-           ray_to_blocker<5>(square, occupied) | ray_to_blocker<7>(square, occupied);
+    return line_targets<2>(square, occupied) | line_targets<3>(square, occupied);
 }

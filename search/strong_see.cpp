@@ -12,7 +12,18 @@ namespace {
 // Exchange values by piece kind (white codes). The royal piece is worth
 // more than everything else together, so that it takes last.
 constexpr int EXCHANGE_VALUE[PIECE_KINDS] = {0, 20000, 950, 500, 330, 320, 100};
-constexpr int exchange_value(int piece) { return EXCHANGE_VALUE[piece > WHITE_PAWN ? piece - BLACK_OFFSET : piece]; }
+struct CodeValues {
+    int of[PIECE_CODES];
+};
+constexpr CodeValues code_values() {
+    CodeValues values{};
+    for (int piece = 0; piece < PIECE_CODES; piece++)
+        values.of[piece] = EXCHANGE_VALUE[piece > WHITE_PAWN ? piece - BLACK_OFFSET : piece];
+    return values;
+}
+// EXCHANGE_VALUE by piece code, either colour.
+constexpr CodeValues CODE_VALUES = code_values();
+constexpr int exchange_value(int piece) { return CODE_VALUES.of[piece]; }
 
 // PAWN_ORIGINS.of[c][s]: the squares from which a pawn of colour c attacks
 // s (a white pawn on d4 attacks c5 and e5, so c5's white origins are b4 and
@@ -35,15 +46,6 @@ constexpr PawnOrigins pawn_origins() {
 }
 constexpr PawnOrigins PAWN_ORIGINS = pawn_origins();
 
-// The slider among sliders that reaches square along ray I among the
-// occupied squares, if one does. A ray with none of them anywhere on it,
-// as most are, is not walked to its blocker.
-template <int I>
-inline Bitboard slider_along(int square, Bitboard occupied, Bitboard sliders) {
-    if ((RAY_SQUARES.of[square][I] & sliders) == 0) return 0;
-    return ray_to_blocker<I>(square, occupied) & sliders;
-}
-
 // Every piece of either colour on occupied that attacks square.
 Bitboard attackers_to(const Board& board, int square, Bitboard occupied) {
     const PieceSets& sets = board.piece_sets;
@@ -53,10 +55,7 @@ Bitboard attackers_to(const Board& board, int square, Bitboard occupied) {
     const Bitboard queens = both(WHITE_QUEEN);
     const Bitboard straight = (both(WHITE_ROOK) | queens) & occupied;
     const Bitboard diagonal = (both(WHITE_BISHOP) | queens) & occupied;
-    Bitboard found = slider_along<0>(square, occupied, straight) | slider_along<2>(square, occupied, straight) |
-                     slider_along<4>(square, occupied, straight) | slider_along<6>(square, occupied, straight) |
-                     slider_along<1>(square, occupied, diagonal) | slider_along<3>(square, occupied, diagonal) |
-                     slider_along<5>(square, occupied, diagonal) | slider_along<7>(square, occupied, diagonal);
+    Bitboard found = (straight_targets(square, occupied) & straight) | (diagonal_targets(square, occupied) & diagonal);
     found |= both(WHITE_KNIGHT) & knight.of[square];
     found |= both(WHITE_KING) & royal.of[square];
     found |= sets.of[WHITE_PAWN][0] & PAWN_ORIGINS.of[0][square];
@@ -79,12 +78,16 @@ Bitboard slider_uncovered(const Board& board, int to, int square, Bitboard occup
     return sliders & (Bitboard(1) << nearest_on_ray(i, beyond));
 }
 
-// The square of the least valuable piece of colour among attackers, or -1.
-int least_valuable(const Board& board, Bitboard attackers, int colour) {
+// The square of the least valuable piece of colour among attackers, or -1,
+// and its kind (a white code) into kind.
+int least_valuable(const Board& board, Bitboard attackers, int colour, int& kind) {
     static constexpr int CHEAPEST_FIRST[] = {WHITE_PAWN, WHITE_KNIGHT, WHITE_BISHOP, WHITE_ROOK, WHITE_QUEEN, WHITE_KING};
-    for (const int kind : CHEAPEST_FIRST) {
-        const Bitboard mine = attackers & board.piece_sets.of[kind][colour];
-        if (mine) return __builtin_ctzll(mine);
+    for (const int cheapest : CHEAPEST_FIRST) {
+        const Bitboard mine = attackers & board.piece_sets.of[cheapest][colour];
+        if (mine) {
+            kind = cheapest;
+            return __builtin_ctzll(mine);
+        }
     }
     return -1;
 }
@@ -122,13 +125,14 @@ int static_exchange(const Board& board, Move move) {
     int depth = 0;
     Bitboard attackers = attackers_to(board, to, occupied);
     while (depth + 1 < EXCHANGE_DEPTH) {
-        const int square = least_valuable(board, attackers, colour);
+        int kind = EMPTY;
+        const int square = least_valuable(board, attackers, colour, kind);
         if (square < 0) break;
         depth++;
         gain[depth] = on_square - gain[depth - 1];
         // Neither side can do better than stop here, whatever follows.
         if (std::max(-gain[depth - 1], gain[depth]) < 0) break;
-        on_square = exchange_value(squares[square]);
+        on_square = EXCHANGE_VALUE[kind];
         occupied &= ~(Bitboard(1) << square);
         attackers = (attackers & ~(Bitboard(1) << square)) | slider_uncovered(board, to, square, occupied);
         colour ^= 1;
