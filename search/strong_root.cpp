@@ -48,8 +48,6 @@ void start_strong_search(SearchThread& thread) {
             for (int16_t& counter : square) counter = int16_t(counter >> HISTORY_AGE_SHIFT);
     for (StrongPly& record : tables.stack) record = {NO_EVAL_SCORE, EMPTY, 0, NO_MOVE, {NO_MOVE, NO_MOVE}, NO_MOVE};
     tables.stack[2].static_eval = thread.board.side_in_check() ? NO_EVAL_SCORE : strong_evaluate(thread.board);
-    tables.null_move_free_ply = 0;
-    tables.null_move_free_side = 0;
     tables.last_best = NO_MOVE;
     tables.last_score = 0;
     tables.best_changes = 0;

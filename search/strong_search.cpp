@@ -41,16 +41,8 @@ constexpr int LATE_MOVE_DEPTH = 8;
 constexpr int HISTORY_REDUCTION_SHARE = 8192;
 constexpr int LATE_CAPTURE_MOVES = 4;
 // Null move: the reduction grows with depth and with the margin above beta.
-// From NULL_MOVE_VERIFY_DEPTH on, a null move that fails high is trusted
-// only when the node, searched as deep as the null move was but with no
-// null move of this side for the first three quarters of that depth,
-// fails high too.
 constexpr int NULL_MOVE_DEPTH = 2;
 constexpr int NULL_MOVE_BASE = 3;
-constexpr int NULL_MOVE_DEPTH_SHARE = 3;
-constexpr int NULL_MOVE_MARGIN_STEP = 200;
-constexpr int NULL_MOVE_MARGIN_PLIES = 3;
-constexpr int NULL_MOVE_VERIFY_DEPTH = 12;
 // Internal reduction: a node of this depth without a table move is
 // searched a ply shallower.
 constexpr int INTERNAL_REDUCTION_DEPTH = 4;
@@ -481,34 +473,17 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
         if (depth <= REVERSE_FUTILITY_DEPTH && eval - REVERSE_FUTILITY_MARGIN * (depth - improving) >= beta &&
             beta > -MATE_BOUND && eval < MATE_BOUND)
             return eval;
-        // Null move: if passing still fails high, a move will too. Not
-        // when the table bounds the node below beta, nor for the side whose
-        // null move is being verified.
-        StrongTables& tables = t.strong;
-        if (depth >= NULL_MOVE_DEPTH && eval >= beta && tables.stack[d + 1].move != NO_MOVE && has_pieces(board) &&
-            beta > -MATE_BOUND && !(found && hit.bound < 0 && table_score < beta) &&
-            (d >= tables.null_move_free_ply || board.side_to_move() != tables.null_move_free_side)) {
-            const int r = NULL_MOVE_BASE + depth / NULL_MOVE_DEPTH_SHARE +
-                          std::min((eval - beta) / NULL_MOVE_MARGIN_STEP, NULL_MOVE_MARGIN_PLIES);
-            const int null_depth = depth - 1 - r;
+        // Null move: if passing still fails high, a move will too.
+        if (depth >= NULL_MOVE_DEPTH && eval >= beta && t.strong.stack[d + 1].move != NO_MOVE && has_pieces(board) &&
+            beta > -MATE_BOUND) {
+            const int r = NULL_MOVE_BASE + depth / 4 + std::min((eval - beta) / 200, 3);
             node.move = NO_MOVE;
             node.moved_piece = EMPTY;
             const NullMoveUndo undo = make_null_move(board);
-            int v = -strong_search(t, null_depth, -beta, -beta + 1, !cut_node);
+            const int v = -strong_search(t, depth - 1 - r, -beta, -beta + 1, !cut_node);
             unmake_null_move(board, undo);
             if (t.search_unwinding) return 0;
-            if (v >= beta) {
-                v = v > MATE_BOUND ? beta : v;
-                // A verification under way trusts the null moves below it.
-                if (depth < NULL_MOVE_VERIFY_DEPTH || tables.null_move_free_ply != 0) return v;
-                tables.null_move_free_ply = d + 3 * null_depth / 4;
-                tables.null_move_free_side = board.side_to_move();
-                const int verified = strong_search(t, null_depth, beta - 1, beta, false);
-                tables.null_move_free_ply = 0;
-                if (t.search_unwinding) return 0;
-                if (verified >= beta) return v;
-                board.compute_attacked_if_legal();
-            }
+            if (v >= beta) return v > MATE_BOUND ? beta : v;
         }
     }
     if (depth >= INTERNAL_REDUCTION_DEPTH && table_move == NO_MOVE && (open_window || cut_node)) depth--;

@@ -58,11 +58,6 @@ struct StrongTables {
     // stack[d + 2]: ply d below the root; the two entries before the root
     // stand for moves that were not made.
     StrongPly stack[STRONG_PLY_LIMIT + 4];
-    // While a null move is verified: the side null_move_free_side makes no
-    // null move at a ply below the root less than null_move_free_ply; 0
-    // when none is.
-    int null_move_free_ply;
-    int null_move_free_side;
 
     EvalCacheEntry eval_cache[EVAL_CACHE_ENTRIES];
     PawnCache pawn_cache;
