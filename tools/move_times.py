@@ -8,7 +8,14 @@ of one game and DIR/game-NN/ostrel.colour says which side Ostrel had. A move
 is timed from the line that gave Ostrel the turn (the opponent's move or
 `go`) to Ostrel's `move` line, on XBoard's own millisecond stamps. Its budget
 is the one Ostrel derives from the time control XBoard sent (`st`, `level`,
-and the `time` before the move), by the rules of shell/time_control.cpp.
+and the `time` before the move), by the rules of shell/time_control.cpp for
+the search it plays: the strong one when its `Search` option stands at
+Strong (its feature line shows `*Strong`, as under `-strong`, or XBoard set
+it), else the classic one. The strong search may go past its budget up to
+its hard limit (four budgets, at most a third of the clock, less the
+overhead), so its moves count as over only past that limit; and since it
+ends every iteration with a variation, its moves are not told apart by how
+they ended (none counts as a hard-limit move).
 
 Book moves are counted apart, and so are moves without a thinking line (a
 single legal reply is played without a search). A search that stops
@@ -36,6 +43,9 @@ import sys
 MOVE_OVERHEAD_MS = 50
 CLOCK_MOVES = 30
 CLOCK_SHARE = 4
+STRONG_CLOCK_MOVES = 22
+STRONG_HARD_BUDGETS = 4
+STRONG_HARD_SHARE = 3
 
 LINE = re.compile(r"^(\d+) ([<>])(first |second): ?(.*)$")
 MOVE = re.compile(r"^(usermove )?[a-h][1-8][a-h][1-8][qrbnmk]?$|^(usermove )?[QRBNKM]?@?[a-h][1-8]")
@@ -43,10 +53,18 @@ THINKING = re.compile(r"^(\d+) -?\d+ \d+ \d+ (.*)$")
 DEFAULT_DEPTH = 32
 
 
-def clock_budget(clock_ms, increment_ms, moves_to_go):
-    moves = min(moves_to_go, CLOCK_MOVES) if moves_to_go > 0 else CLOCK_MOVES
-    share = clock_ms // moves + max(increment_ms, 0)
-    return max(min(share, clock_ms // CLOCK_SHARE) - MOVE_OVERHEAD_MS, 0)
+def clock_budget(clock_ms, increment_ms, moves_to_go, strong=False):
+    """(budget, limit): the move's budget and the time past which it is
+    over (the budget itself for the classic search, the hard limit for the
+    strong one)."""
+    most = STRONG_CLOCK_MOVES if strong else CLOCK_MOVES
+    moves = min(moves_to_go, most) if moves_to_go > 0 else most
+    share = min(clock_ms // moves + max(increment_ms, 0), clock_ms // CLOCK_SHARE)
+    budget = max(share - MOVE_OVERHEAD_MS, 0)
+    if not strong:
+        return budget, budget
+    hard = min(share * STRONG_HARD_BUDGETS, clock_ms // STRONG_HARD_SHARE) - MOVE_OVERHEAD_MS
+    return budget, max(hard, budget)
 
 
 def move_time_budget(move_ms):
@@ -67,9 +85,10 @@ def level_numbers(text):
 
 
 def game_moves(log, side):
-    """(ms, budget, depth, kind, hard, ponder) of each of Ostrel's moves;
-    kind is 'search', 'book' or 'forced'; hard: the hard limit ended the
-    search; ponder is 'hit', 'miss' or '' (not pondered)."""
+    """(ms, budget, depth, kind, hard, ponder, limit) of each of Ostrel's
+    moves; kind is 'search', 'book' or 'forced'; hard: the hard limit ended
+    the search; ponder is 'hit', 'miss' or '' (not pondered); limit: the
+    time past which the move is over (see clock_budget)."""
     moves = []
     mode = "clock"
     move_ms = 0
@@ -84,6 +103,7 @@ def game_moves(log, side):
     ponder_depth = 0   # the deepest thinking line on the opponent's time
     pondered = False   # thinking lines came on the opponent's time before this move
     restarted = False  # a line of depth 1 came after the opponent's move
+    strong = False     # the Search option stands at Strong
     with open(log, "rb") as f:
         for raw in f:
             m = LINE.match(raw.decode("latin-1").rstrip("\r\n"))
@@ -98,6 +118,8 @@ def game_moves(log, side):
                     mps, inc = level_numbers(text)
                 elif text.startswith("sd "):
                     depth_limit = int(text.split()[1])
+                elif text.startswith("option Search="):
+                    strong = text == "option Search=Strong"
                 elif text.startswith("time "):
                     clock_ms = int(text.split()[1]) * 10
                 elif text == "go" or MOVE.match(text):
@@ -109,6 +131,8 @@ def game_moves(log, side):
                     turn, ponder_depth = None, 0
                 continue
             text = text.replace("ostrel> ", "")
+            if text.startswith("feature ") and 'option="Search ' in text:
+                strong = "///" in text and "*Strong" in text
             t = THINKING.match(text)
             if t:
                 if turn is None:
@@ -121,18 +145,18 @@ def game_moves(log, side):
                 book = True
             elif text.startswith("move ") and turn is not None:
                 if clock_ms is None:
-                    budget = None
+                    budget = limit = None
                 elif mode == "move":
-                    budget = move_time_budget(min(move_ms, clock_ms))
+                    budget = limit = move_time_budget(min(move_ms, clock_ms))
                 else:
                     to_go = mps - made % mps if mps > 0 else 0
-                    budget = clock_budget(clock_ms, inc, to_go)
+                    budget, limit = clock_budget(clock_ms, inc, to_go, strong)
                 ponder = ("miss" if restarted or book else "hit") if pondered else ""
                 if ponder == "hit":
                     depth = max(depth, ponder_depth)
                 kind = "book" if book else ("search" if depth > 0 else "forced")
-                hard = kind == "search" and variation and depth < depth_limit
-                moves.append((stamp - turn, budget, depth, kind, hard, ponder))
+                hard = kind == "search" and variation and depth < depth_limit and not strong
+                moves.append((stamp - turn, budget, depth, kind, hard, ponder, limit))
                 made += 1
                 turn, ponder_depth = None, 0
     return moves
@@ -174,7 +198,7 @@ def main():
     share = sum(m[0] / m[1] for m in budgeted) / len(budgeted) if budgeted else 0
     longest = max(searched, key=lambda m: m[0])
     worst = max(budgeted, key=lambda m: m[0] / m[1]) if budgeted else longest
-    over = sum(1 for m in budgeted if m[0] > m[1] and not m[4])
+    over = sum(1 for m in budgeted if m[0] > m[6] and not m[4])
     hard = [m for m in budgeted if m[4]]
     hard_text = str(len(hard))
     if hard:
