@@ -64,6 +64,18 @@ inline int cached_evaluate(StrongTables& tables, const Board& board) {
     return entry.eval;
 }
 
+// The static evaluation corrected by what the thread's searches found of
+// positions with the same pawns and the same pieces (search/strong_tables.h):
+// cached_evaluate plus eval_correction, short of the mate scores.
+int corrected_evaluate(StrongTables& tables, const Board& board);
+// The correction in centipawns the tables hold for board, within
+// +-CORRECTION_LIMIT / CORRECTION_GRAIN.
+int eval_correction(const StrongTables& tables, const Board& board);
+// A search of depth plies from board found score (no mate) where its
+// corrected evaluation was eval: the corrections move towards the
+// difference, the further the deeper the search.
+void record_correction(StrongTables& tables, const Board& board, int depth, int score, int eval);
+
 // Static exchange evaluation of move in the board's position: what the
 // mover wins (or loses, below 0) on its target square if both sides go on
 // capturing there with their least valuable piece, each free to stop.

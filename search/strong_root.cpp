@@ -47,7 +47,7 @@ void start_strong_search(SearchThread& thread) {
         for (auto& square : piece)
             for (int16_t& counter : square) counter = int16_t(counter >> HISTORY_AGE_SHIFT);
     for (StrongPly& record : tables.stack) record = {NO_EVAL_SCORE, EMPTY, 0, NO_MOVE, {NO_MOVE, NO_MOVE}, NO_MOVE};
-    tables.stack[2].static_eval = thread.board.side_in_check() ? NO_EVAL_SCORE : strong_evaluate(thread.board);
+    tables.stack[2].static_eval = thread.board.side_in_check() ? NO_EVAL_SCORE : corrected_evaluate(tables, thread.board);
     tables.last_best = NO_MOVE;
     tables.last_score = 0;
     tables.best_changes = 0;

@@ -361,7 +361,7 @@ int strong_quiescence(SearchThread& t, int alpha, int beta) {
     int best = -INFINITE_SCORE;
     int stand_pat = 0;
     if (!in_check) {
-        stand_pat = cached_evaluate(t.strong, board);
+        stand_pat = corrected_evaluate(t.strong, board);
         if (stand_pat >= beta) {
             if (t.table->on) t.table->store_keeping_deeper(key, table_move, to_table(stand_pat, d), table_depth(0), 1);
             return stand_pat;
@@ -456,7 +456,7 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
     const bool in_check = board.side_in_check();
     int eval = NO_EVAL;
     if (!in_check) {
-        eval = cached_evaluate(t.strong, board);
+        eval = corrected_evaluate(t.strong, board);
         node.static_eval = eval;
         // A table score bounds the true score better than the evaluation.
         if (found && std::abs(table_score) < MATE_BOUND && (hit.bound == 0 || (hit.bound > 0) == (table_score > eval)))
@@ -633,6 +633,13 @@ int strong_search(SearchThread& t, int depth, int alpha, int beta, bool cut_node
     // node that leaves out its only move fails low.
     if (legal == 0) return excluded != NO_MOVE ? alpha : in_check ? -(MATE_SCORE - d) : 0;
     const int bound = best >= beta ? 1 : best > a0 ? 0 : -1;
+    // A result the evaluation could not see teaches the corrections: one
+    // not decided by a capture or a promotion, and only as far as its bound
+    // tells (a fail high only raises, a fail low only lowers).
+    const bool quiet_best = best_move == NO_MOVE || (!is_capture(board, best_move) && !is_promotion_move(board, best_move));
+    if (!in_check && excluded == NO_MOVE && quiet_best && std::abs(best) < MATE_BOUND &&
+        !(bound == 1 && best <= node.static_eval) && !(bound == -1 && best >= node.static_eval))
+        record_correction(t.strong, board, depth, best, node.static_eval);
     if (t.table->on && excluded == NO_MOVE)
         t.table->store_keeping_deeper(key, bound == -1 ? table_move : best_move, to_table(best, d), table_depth(depth), bound);
     return best;

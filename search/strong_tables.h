@@ -33,6 +33,24 @@ struct EvalCacheEntry {
     int32_t eval;  // strong_evaluate of the position
 };
 
+// The corrections of the static evaluation: what the searches of
+// positions found above or below their evaluation, learnt by the side to
+// move for a key of the pawns of both sides (pawns) and for a key of each
+// side's other pieces (pieces[side to move][whose]). A counter holds
+// 1/CORRECTION_GRAIN centipawns within +-CORRECTION_LIMIT (64 centipawns);
+// the correction is half the pawns' counter plus a quarter of each pieces'
+// counter, so it stays within the same bound. 16,384 entries a key keep
+// apart the structures of a game and its searches; the three tables take
+// 192 kB.
+constexpr int CORRECTION_BITS = 14;
+constexpr int CORRECTION_ENTRIES = 1 << CORRECTION_BITS;
+constexpr int CORRECTION_GRAIN = 256;
+constexpr int CORRECTION_LIMIT = 64 * CORRECTION_GRAIN;
+struct EvalCorrection {
+    int16_t pawns[2][CORRECTION_ENTRIES];
+    int16_t pieces[2][2][CORRECTION_ENTRIES];
+};
+
 // What the tree keeps for each ply of the path.
 struct StrongPly {
     int static_eval;       // the evaluation of the node (side to move's view); NO_EVAL_SCORE in check
@@ -58,6 +76,8 @@ struct StrongTables {
     // stack[d + 2]: ply d below the root; the two entries before the root
     // stand for moves that were not made.
     StrongPly stack[STRONG_PLY_LIMIT + 4];
+    // Kept from move to move like the histories, emptied with the tables.
+    EvalCorrection correction;
 
     EvalCacheEntry eval_cache[EVAL_CACHE_ENTRIES];
     PawnCache pawn_cache;

@@ -296,6 +296,50 @@ TEST(StrongEvalCache, GivesTheEvaluationOfTheVariantInForce) {
             }
 }
 
+// Searches that keep finding the same difference from the evaluation of a
+// position pull its corrected evaluation there, up to the bound of the
+// correction, and no further; the position with the other side to move
+// keeps its own, and the correction goes with the other tables.
+TEST(StrongCorrection, FollowsTheSearchesWithinItsBound) {
+    struct Case {
+        int found;       // what the searches find above the evaluation, centipawns
+        int low, high;   // where the correction ends
+    };
+    const Case cases[] = {
+        {300, 60, 64},    // beyond the bound: the bound
+        {-300, -64, -60},
+        {20, 18, 20},     // within it: the difference, not past it
+        {-20, -20, -18},
+    };
+    const int bound = CORRECTION_LIMIT / CORRECTION_GRAIN;
+    const char* const fen = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R w KQ -";
+    const char* const other_side = "r1bq1rk1/pp2bppp/2n1pn2/3p4/2PP4/2N2N2/PP2BPPP/R2QKB1R b KQ -";
+    const auto tables = std::make_unique<StrongTables>();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.found);
+        clear_strong_tables(*tables);
+        reset_engine(fen);
+        const int eval = cached_evaluate(*tables, game_board);
+        EXPECT_EQ(corrected_evaluate(*tables, game_board), eval);
+        int last = 0;
+        for (int search = 0; search < 200; search++) {
+            record_correction(*tables, game_board, 10, eval + c.found, corrected_evaluate(*tables, game_board));
+            const int now = eval_correction(*tables, game_board);
+            EXPECT_GE(now * c.found, last * c.found);  // never back
+            EXPECT_LE(std::abs(now), bound);
+            last = now;
+        }
+        EXPECT_GE(last, c.low);
+        EXPECT_LE(last, c.high);
+        EXPECT_EQ(corrected_evaluate(*tables, game_board), eval + last);
+        reset_engine(other_side);
+        EXPECT_EQ(eval_correction(*tables, game_board), 0);
+        reset_engine(fen);
+        clear_strong_tables(*tables);
+        EXPECT_EQ(eval_correction(*tables, game_board), 0);
+    }
+}
+
 // Iterations of a search with a budget of 1 s: each letter of bests is one
 // iteration's best move, all at 10 ms but the last, which ends at used_ms
 // with score and its best move's subtree taking best_share of the nodes.
