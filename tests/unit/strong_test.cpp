@@ -146,6 +146,41 @@ TEST_F(StrongSearch, QuiescenceKeepsMatesCountedFromTheirNode) {
     }
 }
 
+// A node that wins a queen by a capture fails high in either window; one
+// of the open window has searched the capture and keeps it as its line,
+// where a cut taken from a shallower search of the captures would leave
+// none. Searched from the node itself, six plies deep, on the tables of a
+// new search.
+TEST_F(StrongSearch, AnOpenWindowFailsHighWithTheMoveThatDidIt) {
+    struct Case {
+        const char* fen;
+        const char* move;
+        int alpha, beta;
+    };
+    const Case cases[] = {
+        {"4k3/8/8/3q4/8/8/3R4/4K3 w - -", "Rxd5", -30, 30},  // the queen hangs
+        {"4k3/8/8/3q4/8/8/3R4/4K3 w - -", "Rxd5", 29, 30},
+        {"3qk3/8/8/8/8/8/3R2PP/3R2K1 w - -", "Rxd8+", -30, 30},  // the queen falls to the rook behind
+        {"3qk3/8/8/8/8/8/3R2PP/3R2K1 w - -", "Rxd8+", 29, 30},
+    };
+    SearchThread& thread = main_search_thread();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.fen << " (" << c.alpha << ", " << c.beta << ")");
+        clear_sized_table();
+        game_board.setup_fen(c.fen);
+        thread.board.setup_fen(c.fen);
+        thread.board.compute_attacks();
+        thread.root_ply = thread.board.ply;
+        thread.nodes = 0;
+        start_strong_search(thread);
+        EXPECT_GE(strong_search(thread, 6, c.alpha, c.beta, false), c.beta);
+        if (c.beta - c.alpha > 1) {
+            ASSERT_GT(thread.variation[0].length, 0);
+            EXPECT_EQ(thread.variation[0].moves[0], named(c.move));
+        }
+    }
+}
+
 TEST(StrongClock, SharesTheClockAndTheIncrement) {
     struct Case {
         int64_t clock, increment;
